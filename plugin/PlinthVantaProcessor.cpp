@@ -1,0 +1,242 @@
+#include "plugin/PlinthVantaProcessor.h"
+
+#include "plugin/PlinthVantaParameterTexts.h"
+
+#include <PlinthVantaResources.h>
+
+namespace
+{
+const juce::String mainInputName { "Input" };
+const juce::String mainOutputName { "Output" };
+const juce::String sidechainName { "Sidechain" };
+const juce::String threadNameSuffix { " Services" };
+const juce::String initialPresetPath { "Init" };
+
+const juce::StringArray waveNames { "SINE", "TRIANGLE", "RAMP UP", "RAMP DOWN", "SQUARE",
+                                    "SINE UP", "SINE DOWN", "EXP UP", "EXP DOWN", "S&H" };
+
+struct EmbeddedClick
+{
+    const char* data;
+    int size;
+};
+
+const std::array<EmbeddedClick, PlinthVantaProcessor::numClicks> embeddedClicks { {
+    { PlinthVantaResources::click1_flac, PlinthVantaResources::click1_flacSize },
+    { PlinthVantaResources::click2_flac, PlinthVantaResources::click2_flacSize },
+    { PlinthVantaResources::click3_flac, PlinthVantaResources::click3_flacSize },
+    { PlinthVantaResources::click4_flac, PlinthVantaResources::click4_flacSize },
+    { PlinthVantaResources::click5_flac, PlinthVantaResources::click5_flacSize },
+    { PlinthVantaResources::click6_flac, PlinthVantaResources::click6_flacSize },
+} };
+} // namespace
+
+PlinthVantaProcessor::PlinthVantaProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput (mainInputName, juce::AudioChannelSet::stereo(), true)
+                                .withOutput (mainOutputName, juce::AudioChannelSet::stereo(), true)
+                                .withInput (sidechainName, juce::AudioChannelSet::stereo(), false)),
+      juce::Thread ("Plinth Vanta" + threadNameSuffix)
+{
+    setCurrentPresetPath (initialPresetPath);
+    decodeClickSamples();
+    createParameters();
+
+    for (auto* parameter : getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+}
+
+PlinthVantaProcessor::~PlinthVantaProcessor() = default;
+
+void PlinthVantaProcessor::decodeClickSamples()
+{
+    for (size_t slot = 0; slot < embeddedClicks.size(); ++slot)
+    {
+        auto stream = std::make_unique<juce::MemoryInputStream> (embeddedClicks[slot].data,
+                                                                 (size_t) embeddedClicks[slot].size, false);
+        // the reader takes the stream when it opens; otherwise the stream is deleted here
+        if (auto* reader = flacFormat.createReaderFor (stream.get(), true))
+        {
+            stream.release();
+            clickReaders[slot].reset (reader);
+        }
+    }
+
+    for (size_t slot = 0; slot < embeddedClicks.size(); ++slot)
+    {
+        auto& buffer = clickBuffers[slot];
+        auto* reader = clickReaders[slot].get();
+        const auto length = reader != nullptr ? (int) reader->lengthInSamples : 0;
+
+        if (buffer.getNumChannels() != 1 || buffer.getNumSamples() != length)
+            buffer.setSize (1, length);
+
+        buffer.clear();
+
+        if (reader != nullptr && length > 0)
+            reader->read (&buffer, 0, length, 0, true, false);
+    }
+}
+
+void PlinthVantaProcessor::createParameters()
+{
+    using namespace trellis;
+    using Texts = PlinthVantaParameterTexts;
+
+    auto callback = [this] (const juce::String& name, float normalised) { onParameterValueChanged (name, normalised); };
+    const juce::NormalisableRange<float> unitRange { 0.0f, 1.0f, 0.0f, 1.0f };
+    const std::pair<float, float> percent { 0.0f, 1.0f };
+    const juce::StringArray offOn { "off", "on" };
+
+    auto add = [this] (auto* parameter)
+    {
+        addParameter (parameter);
+        return parameter;
+    };
+
+    lfoRate = add (new TrellisParameterFloat ({ "LFO Rate", 1 }, 0.6666667f, unitRange,
+                                              [this] (float v, float n, int m) { return lfoRateToText (v, n, m); },
+                                              [this] (const juce::String& t) { return lfoRateFromText (t); },
+                                              callback));
+    lfoPhase = add (new TrellisParameterFloat ({ "LFO Phase", 1 }, 0.0f, unitRange,
+                                               [] (float, float n, int) { return Texts::lfoPhaseText (n); },
+                                               [] (const juce::String& t) { return Texts::lfoPhaseValue (t); },
+                                               callback));
+    lfoWave = add (new TrellisParameterChoice ({ "LFO Wave", 1 }, 0.0f, callback, waveNames));
+    lfoSync = add (new TrellisParameterBool ({ "LFO Sync", 1 }, callback, offOn));
+    balance = add (new TrellisParameterFloat ({ "Balance", 1 }, 0.5f, callback, percent));
+    tremolo = add (new TrellisParameterFloat ({ "Tremolo", 1 }, 1.0f, callback, percent));
+    vibrato = add (new TrellisParameterFloat ({ "Vibrato", 1 }, 1.0f, callback, percent));
+    panner = add (new TrellisParameterFloat ({ "Panner", 1 }, 0.0f, callback, percent));
+    vanta = add (new TrellisParameterBool ({ "Vanta", 1 }, callback, { "Stop", "Start" }));
+    vantaSpeed = add (new TrellisParameterFloat ({ "Vanta Speed", 1 }, 0.5f, unitRange,
+                                                 [] (float, float n, int) { return Texts::vantaSpeedText (n); },
+                                                 [] (const juce::String& t) { return Texts::vantaSpeedValue (t); },
+                                                 callback));
+    mix = add (new TrellisParameterFloat ({ "Mix", 1 }, 1.0f, callback, percent));
+    bypass = add (new TrellisParameterBool ({ "Bypass", 1 }, callback, offOn));
+}
+
+bool PlinthVantaProcessor::isSynced() const noexcept
+{
+    return lfoSync != nullptr && lfoSync->value.load() >= 0.5f;
+}
+
+juce::String PlinthVantaProcessor::lfoRateToText (float, float normalisedValue, int) const
+{
+    return PlinthVantaParameterTexts::lfoRateText (normalisedValue, isSynced());
+}
+
+float PlinthVantaProcessor::lfoRateFromText (const juce::String& text) const
+{
+    return PlinthVantaParameterTexts::lfoRateValue (text, isSynced());
+}
+
+void PlinthVantaProcessor::onParameterValueChanged (const juce::String& name, float)
+{
+    if (name == "LFO Rate")
+        armClick();
+
+    dirty.exchange (true);
+}
+
+void PlinthVantaProcessor::armClick()
+{
+    // Two threads may set parameters at once; only one of them draws from the generator and
+    // re-arms, the other's change is covered by the click it arms.
+    if (armingClick.test_and_set (std::memory_order_acquire))
+        return;
+
+    // a playing click restarts with probability 1/4
+    const auto restart = ! clickPlaying.load() || (random.nextBool() && random.nextBool());
+
+    if (restart)
+    {
+        const auto next = clickIndex.load() + 1;
+        clickIndex.store (next == numClicks ? 0 : next);
+        clickPosition.store (0.0);
+        clickSpeedOffset.store (0.5 * (double) random.nextFloat());
+        clickPlaying.store (true);
+    }
+
+    armingClick.clear (std::memory_order_release);
+}
+
+bool PlinthVantaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto mainIn = channelsOf (layouts.inputBuses, 0);
+    const auto mainOut = channelsOf (layouts.outputBuses, 0);
+    const auto side = channelsOf (layouts.inputBuses, 1);
+    const auto extraOut = channelsOf (layouts.outputBuses, 1);
+
+    if (extraOut > 0)
+        return false;
+
+    const auto sideSupported = side >= 0 && side <= 2;
+
+    if (mainIn == 1)
+        return (mainOut == 1 || mainOut == 2) && sideSupported;
+
+    if (mainIn == 2)
+        return mainOut == 2 && sideSupported;
+
+    return false;
+}
+
+void PlinthVantaProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    sampleRate = newSampleRate;
+    blockSize = maximumExpectedSamplesPerBlock;
+    clickRateRatio = newSampleRate > 0.0 ? 44100.0 / newSampleRate : 1.0;
+    clickPlaying.store (false);
+
+    for (auto* parameter : getParameters())
+    {
+        if (auto* floatParameter = dynamic_cast<trellis::TrellisParameterFloat*> (parameter))
+            floatParameter->prepareRamps (newSampleRate);
+        else if (auto* boolParameter = dynamic_cast<trellis::TrellisParameterBool*> (parameter))
+            boolParameter->prepareRamps (newSampleRate);
+    }
+}
+
+void PlinthVantaProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+{
+}
+
+void PlinthVantaProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+{
+}
+
+juce::AudioProcessorEditor* PlinthVantaProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void PlinthVantaProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement state ("PlinthVanta_SETTINGS");
+
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            state.setAttribute (ranged->getParameterID(), (double) ranged->getValue());
+
+    copyXmlToBinary (state, destData);
+}
+
+void PlinthVantaProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto state = getXmlFromBinary (data, sizeInBytes);
+
+    if (state == nullptr || ! state->hasTagName ("PlinthVanta_SETTINGS"))
+        return;
+
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (state->hasAttribute (ranged->getParameterID()))
+                ranged->setValueNotifyingHost ((float) state->getDoubleAttribute (ranged->getParameterID()));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PlinthVantaProcessor();
+}

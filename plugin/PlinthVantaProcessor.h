@@ -1,0 +1,93 @@
+#pragma once
+
+#include "trellis/audio/TrellisParameterBool.h"
+#include "trellis/audio/TrellisParameterChoice.h"
+#include "trellis/audio/TrellisParameterFloat.h"
+#include "trellis/audio/TrellisProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+/** The plug-in's audio processor: buses, the twelve parameters, the modulation chain,
+    the click samples and the plug-in services.
+*/
+class PlinthVantaProcessor : public TrellisProcessor,
+                             public juce::MultiTimer,
+                             public juce::Thread
+{
+public:
+    static constexpr int numClicks = 6;
+
+    PlinthVantaProcessor();
+    ~PlinthVantaProcessor() override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    void reset() override {}
+    juce::AudioProcessorEditor* createEditor() override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** The value-changed callback of every parameter: raises the dirty flag and, for
+        "LFO Rate", arms the next click sample. */
+    void onParameterValueChanged (const juce::String& name, float normalisedValue);
+
+    bool isSynced() const noexcept;
+
+    juce::String lfoRateToText (float value, float normalisedValue, int maximumLength) const;
+    float lfoRateFromText (const juce::String& text) const;
+
+    trellis::TrellisParameterFloat* lfoRate = nullptr;
+    trellis::TrellisParameterFloat* lfoPhase = nullptr;
+    trellis::TrellisParameterChoice* lfoWave = nullptr;
+    trellis::TrellisParameterBool* lfoSync = nullptr;
+    trellis::TrellisParameterFloat* balance = nullptr;
+    trellis::TrellisParameterFloat* vantaSpeed = nullptr;
+    trellis::TrellisParameterBool* vanta = nullptr;
+    trellis::TrellisParameterFloat* tremolo = nullptr;
+    trellis::TrellisParameterFloat* vibrato = nullptr;
+    trellis::TrellisParameterFloat* panner = nullptr;
+    trellis::TrellisParameterFloat* mix = nullptr;
+    trellis::TrellisParameterBool* bypass = nullptr;
+
+    juce::AudioBuffer<float> sidechainBuffer;
+
+    std::atomic<bool> animation { true };
+    std::atomic<bool> disableSidechain { false };
+
+    // Click samples. The value-changed callback arms them on any thread; the audio thread
+    // advances and ends them.
+    std::atomic<bool> clickSamplesEnabled { false };
+    std::atomic<bool> clickPlaying { false };
+    std::array<juce::AudioBuffer<float>, numClicks> clickBuffers;
+    double clickRateRatio = 1.0;
+    std::atomic<double> clickSpeedOffset { 1.0 };
+    std::atomic<double> clickPosition { 0.0 };
+    std::array<std::unique_ptr<juce::AudioFormatReader>, numClicks> clickReaders;
+    std::atomic<int> clickIndex { 0 };
+
+private:
+    void timerCallback (int) override {}
+    void run() override {}
+
+    void decodeClickSamples();
+    void createParameters();
+    void armClick();
+
+    juce::FlacAudioFormat flacFormat;
+    std::atomic_flag armingClick = ATOMIC_FLAG_INIT;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlinthVantaProcessor)
+};

@@ -1,0 +1,215 @@
+#include "trellis/audio/TrellisParameterBool.h"
+#include "trellis/audio/TrellisParameterChoice.h"
+#include "trellis/audio/TrellisParameterFloat.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+using namespace trellis;
+
+namespace
+{
+struct CallbackLog
+{
+    std::vector<std::pair<juce::String, float>> calls;
+
+    ValueChangedCallback callback()
+    {
+        return [this] (const juce::String& name, float value) { calls.emplace_back (name, value); };
+    }
+};
+
+const juce::StringArray tenWaves { "SINE", "TRIANGLE", "RAMP UP", "RAMP DOWN", "SQUARE",
+                                   "SINE UP", "SINE DOWN", "EXP UP", "EXP DOWN", "S&H" };
+} // namespace
+
+TEST (ParameterIdentity, IdIsTheNameWithoutBlanks)
+{
+    TrellisParameterFloat speed ({ "Vanta Speed", 1 }, 0.5f, {}, { 0.0f, 1.0f });
+    EXPECT_EQ (speed.getParameterID(), "VantaSpeed");
+    EXPECT_EQ (speed.getName (100), "Vanta Speed");
+    EXPECT_EQ (speed.getName (5), "Vanta");
+    EXPECT_EQ (speed.getVersionHint(), 1);
+    EXPECT_TRUE (speed.isAutomatable());
+    EXPECT_FALSE (speed.isMetaParameter());
+}
+
+TEST (ParameterFloat, ConstructionCallsTheCallbackTwiceAndOthersNever)
+{
+    CallbackLog floatLog, choiceLog, boolLog;
+    TrellisParameterFloat f ({ "Mix", 1 }, 0.25f, floatLog.callback(), { 0.0f, 1.0f });
+    TrellisParameterChoice c ({ "LFO Wave", 1 }, 0.0f, choiceLog.callback(), tenWaves);
+    TrellisParameterBool b ({ "Vanta", 1 }, boolLog.callback(), { "Stop", "Start" });
+
+    ASSERT_EQ (floatLog.calls.size(), 2u);
+    EXPECT_EQ (floatLog.calls[0].first, "Mix");
+    EXPECT_FLOAT_EQ (floatLog.calls[0].second, 0.25f);
+    EXPECT_FLOAT_EQ (floatLog.calls[1].second, 0.25f);
+    EXPECT_TRUE (choiceLog.calls.empty());
+    EXPECT_TRUE (boolLog.calls.empty());
+}
+
+TEST (ParameterFloat, CallbackNameIsCutToFiftyCharacters)
+{
+    CallbackLog log;
+    const auto longName = juce::String::repeatedString ("ab", 40);
+    TrellisParameterFloat f ({ longName, 1 }, 0.0f, log.callback(), { 0.0f, 1.0f });
+    ASSERT_FALSE (log.calls.empty());
+    EXPECT_EQ (log.calls.back().first, longName.substring (0, 50));
+}
+
+TEST (ParameterFloat, SettingTheSameValueTwiceCallsBackTwiceAndLeavesTheRampAlone)
+{
+    CallbackLog log;
+    TrellisParameterFloat f ({ "Mix", 1 }, 1.0f, log.callback(), { 0.0f, 1.0f });
+    f.prepareRamps (44100.0);
+    log.calls.clear();
+
+    f.setValue (0.5f);
+    f.valueRamp.sync();
+    EXPECT_EQ (f.valueRamp.state().countdown, 441);
+    for (int i = 0; i < 100; ++i)
+        f.nextSmoothedValue();
+    const auto midGlide = f.valueRamp.state();
+
+    f.setValue (0.5f);
+    f.valueRamp.sync();
+    EXPECT_EQ (log.calls.size(), 2u);
+    EXPECT_EQ (f.valueRamp.state().countdown, midGlide.countdown);
+    EXPECT_EQ (f.valueRamp.state().current, midGlide.current);
+}
+
+TEST (ParameterFloat, ClampsToTheRangeButTheNormalisedRampSeesTheRawValue)
+{
+    TrellisParameterFloat f ({ "Mix", 1 }, 0.0f, {}, { 0.0f, 1.0f });
+    f.setValue (1.5f);
+    EXPECT_EQ (f.value.load(), 1.0f);
+    EXPECT_EQ (f.getValue(), 1.0f);
+    f.normalisedRamp.sync();
+    EXPECT_EQ (f.normalisedRamp.state().target, 1.5f);
+
+    f.setValue (-3.0f);
+    EXPECT_EQ (f.value.load(), 0.0f);
+}
+
+TEST (ParameterFloat, RampGlideLengthFollowsThePreparedRate)
+{
+    for (auto [rate, expectedSteps] : { std::pair { 44100.0, 441 }, { 48000.0, 480 }, { 96000.0, 960 } })
+    {
+        TrellisParameterFloat f ({ "Tremolo", 1 }, 1.0f, {}, { 0.0f, 1.0f });
+        f.prepareRamps (rate);
+        EXPECT_EQ (f.nextSmoothedValue(), 1.0f) << "a prepared ramp starts settled on its target";
+
+        f.setValue (0.0f);
+        int samples = 0;
+        float last = 1.0f;
+        while (last != 0.0f && samples < 10000)
+        {
+            last = f.nextSmoothedValue();
+            ++samples;
+        }
+        EXPECT_EQ (samples, expectedSteps) << rate;
+        EXPECT_EQ (f.nextSmoothedValue(), 0.0f);
+    }
+}
+
+TEST (ParameterFloat, RangeFormWithoutTextFunctionsUsesTheIntervalDecimals)
+{
+    TrellisParameterFloat quarter ({ "Q", 1 }, 0.5f, juce::NormalisableRange<float> (0.0f, 10.0f, 0.25f), {}, {}, {});
+    EXPECT_EQ (quarter.getText (0.5f, 100), "5.00");
+    EXPECT_FLOAT_EQ (quarter.getValueForText ("2.5"), 0.25f);
+
+    TrellisParameterFloat whole ({ "W", 1 }, 0.5f, juce::NormalisableRange<float> (0.0f, 10.0f, 1.0f), {}, {}, {});
+    EXPECT_EQ (whole.getText (0.3f, 100), "3");
+
+    TrellisParameterFloat continuous ({ "C", 1 }, 0.5f, juce::NormalisableRange<float> (0.0f, 1.0f), {}, {}, {});
+    EXPECT_EQ (continuous.getText (0.5f, 0), "0.5000000");
+    EXPECT_EQ (continuous.getText (0.5f, 4), "0.50");
+}
+
+TEST (ParameterFloat, NumStepsIsAlwaysIntMax)
+{
+    TrellisParameterFloat stepped ({ "S", 1 }, 0.0f, juce::NormalisableRange<float> (0.0f, 4.0f, 1.0f), {}, {}, {});
+    TrellisParameterFloat percent ({ "P", 1 }, 0.0f, {}, { 0.0f, 1.0f });
+    EXPECT_EQ (stepped.getNumSteps(), INT_MAX);
+    EXPECT_EQ (percent.getNumSteps(), INT_MAX);
+}
+
+TEST (ParameterFloat, PercentTextsTruncateTheSinglePrecisionProduct)
+{
+    TrellisParameterFloat p ({ "Balance", 1 }, 0.5f, {}, { 0.0f, 1.0f });
+    const std::vector<std::pair<float, const char*>> cases { { 0.53f, "52%" }, { 0.999f, "99%" }, { 1.0f, "100%" }, { 0.005f, "0%" }, { 0.5f, "50%" } };
+
+    for (auto [normalised, text] : cases)
+        EXPECT_EQ (p.getText (normalised, 0), text) << normalised;
+
+    EXPECT_FLOAT_EQ (p.getValueForText ("25%"), 0.25f);
+    EXPECT_FLOAT_EQ (p.getValueForText ("250"), 1.0f);
+    EXPECT_FLOAT_EQ (p.getValueForText ("loud"), 0.0f);
+}
+
+TEST (ParameterChoice, MapsHalvesToTheEvenNeighbour)
+{
+    CallbackLog log;
+    TrellisParameterChoice c ({ "LFO Wave", 1 }, 0.0f, log.callback(), tenWaves);
+
+    c.setValue (0.5f);
+    EXPECT_EQ (c.value.load(), 4.0f);
+    EXPECT_FLOAT_EQ (c.getValue(), 4.0f / 9.0f);
+    ASSERT_EQ (log.calls.size(), 1u);
+    EXPECT_FLOAT_EQ (log.calls[0].second, 4.0f / 9.0f);
+
+    EXPECT_EQ (c.getText (0.5f, 0), "SQUARE");
+    EXPECT_EQ (c.getText (2.0f, 0), "S&H");
+    EXPECT_EQ (c.getNumSteps(), 10);
+    EXPECT_TRUE (c.isDiscrete());
+}
+
+TEST (ParameterChoice, TextsMapBackAndUnknownTextGivesTheFirstEntry)
+{
+    TrellisParameterChoice c ({ "LFO Wave", 1 }, 0.0f, {}, tenWaves);
+
+    for (int i = 0; i < tenWaves.size(); ++i)
+        EXPECT_FLOAT_EQ (c.getValueForText (tenWaves[i]), (float) i / 9.0f) << tenWaves[i];
+
+    EXPECT_EQ (c.getValueForText ("sine"), 0.0f);
+    EXPECT_EQ (c.getValueForText ("nonsense"), 0.0f);
+}
+
+TEST (ParameterBool, StoresTheValueAsSet)
+{
+    CallbackLog log;
+    TrellisParameterBool b ({ "Bypass", 1 }, log.callback(), { "off", "on" });
+    EXPECT_EQ (b.getValue(), 1.0f);
+    EXPECT_EQ (b.getDefaultValue(), 1.0f);
+
+    b.setValue (1.5f);
+    EXPECT_EQ (b.getValue(), 1.5f);
+    EXPECT_EQ (b.getText (b.getValue(), 0), "on");
+    b.setValue (0.49f);
+    EXPECT_EQ (b.getText (b.getValue(), 0), "off");
+    EXPECT_EQ (log.calls.size(), 2u);
+    EXPECT_TRUE (b.isBoolean());
+    EXPECT_EQ (b.getNumSteps(), 2);
+}
+
+TEST (ParameterBool, WordListParser)
+{
+    TrellisParameterBool plain ({ "LFO Sync", 1 }, {}, { "off", "on" });
+    TrellisParameterBool startStop ({ "Vanta", 1 }, {}, { "Stop", "Start" });
+
+    const std::vector<std::pair<const char*, float>> plainCases {
+        { "YES", 1.0f }, { "Enabled", 1.0f }, { "2", 1.0f }, { "on", 1.0f }, { " -3x", 1.0f },
+        { "no", 0.0f }, { "abc", 0.0f }, { "", 0.0f }, { "OFF", 0.0f }, { "0", 0.0f },
+    };
+    for (auto [text, expected] : plainCases)
+        EXPECT_EQ (plain.getValueForText (text), expected) << text;
+
+    EXPECT_EQ (startStop.getValueForText ("start"), 1.0f);
+    EXPECT_EQ (startStop.getValueForText ("Start"), 1.0f);
+    EXPECT_EQ (startStop.getValueForText ("stop"), 0.0f);
+    EXPECT_EQ (startStop.getText (1.0f, 0), "Start");
+    EXPECT_EQ (startStop.getText (0.0f, 0), "Stop");
+}

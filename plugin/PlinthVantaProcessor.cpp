@@ -39,6 +39,13 @@ PlinthVantaProcessor::PlinthVantaProcessor()
       juce::Thread ("Plinth Vanta" + threadNameSuffix)
 {
     setCurrentPresetPath (initialPresetPath);
+
+    // a new instance starts with the effect switched in
+    bypassState = false;
+
+    if (softBypass.engaged)
+        softBypass.switchSoftBypass (false);
+
     decodeClickSamples();
     createParameters();
 

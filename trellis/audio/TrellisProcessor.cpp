@@ -3,6 +3,7 @@
 TrellisProcessor::TrellisProcessor()
     : currentPresetPath (std::make_shared<const juce::String>())
 {
+    softBypass.prepareSoftBypass (44100.0, 10.0);
     random.setSeedRandomly();
 
     position.bpm = 120.0;
@@ -16,6 +17,7 @@ TrellisProcessor::~TrellisProcessor() = default;
 void TrellisProcessor::setSoftBypass (bool engage)
 {
     bypassState = engage;
+    softBypass.switchSoftBypass (engage);
 }
 
 int TrellisProcessor::channelsOf (const juce::Array<juce::AudioChannelSet>& buses, int index)

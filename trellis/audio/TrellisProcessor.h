@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/SoftBypass.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -47,6 +49,7 @@ public:
     void setCurrentPresetPath (const juce::String& newPath);
 
     bool bypassState = false;
+    SoftBypass softBypass;
 
     double windowSize = 1.0;
     float brightness = 0.0f;

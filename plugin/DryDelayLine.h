@@ -1,0 +1,60 @@
+#pragma once
+
+#include "trellis/audio/LinearRamp.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** Delays the dry copy of the main input by the 3 samples that the processed path
+    carries, so that the mix blends aligned signals.
+*/
+class DryDelayLine
+{
+public:
+    static constexpr int bufferLength = 131072;
+    static constexpr float latencySamples = 3.0f;
+
+    DryDelayLine();
+
+    /** Called at the start of every block; glides to 3 samples the first time only. */
+    void setDryDelayTarget() noexcept { delay.setTarget (latencySamples); }
+
+    void processDryDelay (float& left, float& right) noexcept
+    {
+        // kept inside the buffer's index range so that it never overflows
+        writeIndex = (writeIndex - 1) & mask;
+        const auto w = writeIndex;
+
+        const auto fb = feedback.next();
+        auto* bufferLeft = buffer.getWritePointer (0);
+        auto* bufferRight = buffer.getWritePointer (1);
+        bufferLeft[w] = fb * lastOutLeft + left;
+        bufferRight[w] = fb * lastOutRight + right;
+
+        if (clip)
+        {
+            bufferLeft[w] = juce::jlimit (-1.0f, 1.0f, bufferLeft[w]);
+            bufferRight[w] = juce::jlimit (-1.0f, 1.0f, bufferRight[w]);
+        }
+
+        const auto d = delay.next();
+        const auto whole = (int) d;
+        const auto r = (writeIndex + whole) & mask;
+        const auto r1 = (r + 1) & mask;
+        const auto f = d - (float) whole;
+
+        lastOutLeft = left = f * bufferLeft[r1] + (1.0f - f) * bufferLeft[r];
+        lastOutRight = right = f * bufferRight[r1] + (1.0f - f) * bufferRight[r];
+    }
+
+    float getDelay() const noexcept { return delay.current; }
+    const trellis::LinearRamp& getDelayRamp() const noexcept { return delay; }
+
+private:
+    juce::AudioBuffer<float> buffer { 2, bufferLength };
+    int mask = bufferLength - 1;
+    int writeIndex = bufferLength - 1;
+    trellis::LinearRamp feedback;
+    float lastOutLeft = 0.0f, lastOutRight = 0.0f;
+    trellis::LinearRamp delay;
+    bool clip = false;
+};

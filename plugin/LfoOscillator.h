@@ -1,0 +1,130 @@
+#pragma once
+
+#include "trellis/audio/LinearRamp.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+/** The phase-accumulator oscillator behind every spin unit: ten wave shapes plus a
+    random-smooth mode, a linear frequency glide, a smoothed amplitude and a one-pole
+    output low-pass (100 Hz) that rounds the edges of the stepped shapes.
+*/
+class LfoOscillator
+{
+public:
+    static constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    static constexpr double pi = juce::MathConstants<double>::pi;
+
+    enum Wave
+    {
+        sine,
+        triangle,
+        rampUp,
+        rampDown,
+        square,
+        sineUp,
+        sineDown,
+        expUp,
+        expDown,
+        sampleAndHold,
+        randomSmooth
+    };
+
+    LfoOscillator();
+
+    void prepareLfo (double newSampleRate);
+
+    /** A new frequency glides over the ramp's length; the same frequency again does nothing. */
+    void setLfoFrequency (double hz);
+
+    /** Glide length for later frequency changes; a glide in progress keeps its step. */
+    void setLfoRampTime (double seconds) noexcept;
+
+    float nextLfoValue() noexcept
+    {
+        if (frequencyRamp.countdown > 0)
+            phaseIncrement = (double) frequencyRamp.next() * twoPi / sampleRate;
+
+        const auto raw = shapeValue();
+        rampValue = (double) ((float) (phase / pi) - 1.0f);
+
+        phase += phaseIncrement;
+
+        while (phase >= twoPi)
+            phase -= twoPi;
+
+        const auto amp = amplitude.getNextValue();
+        y = a * (double) (amp * raw) + b * y;
+        return (float) y;
+    }
+
+    /** The phase of a wave that has run since host time 0 at the present increment, shifted by offset. */
+    void syncLfoPhaseToTime (double timeInSeconds, double offset) noexcept;
+
+    void resetOscillatorPhase (double radians) noexcept;
+    double getLfoPhase() const noexcept { return phase; }
+    void setLfoPhase (double radians) noexcept { phase = juce::jlimit (0.0, twoPi, radians); }
+    void setLfoWave (int index) noexcept { waveIndex = index; }
+    void setLfoAmplitude (float newAmplitude) noexcept { amplitude.setTargetValue (newAmplitude); }
+
+    double frequency = 1.0;
+    int waveIndex = 0;
+    bool slowSmoothing = true;
+    double a = 0.0, b = 0.0, y = 0.0, normalisedCutoff = 0.45;
+    double phaseIncrement = 1.0;
+    double phase = 0.0;
+    float width = 0.5f;
+    double invPi = 1.0 / juce::MathConstants<double>::pi;
+    juce::SmoothedValue<float> amplitude { 1.0f };
+    int lastSign = -1;
+    float held = 0.0f;
+    juce::Random random;
+    juce::dsp::FirstOrderTPTFilter<double> randomFilter;
+    double rampValue = 0.0;
+    double sampleRate = 44100.0;
+    trellis::LinearRamp frequencyRamp;
+
+private:
+    float shapeValue() noexcept
+    {
+        switch (waveIndex)
+        {
+            case sine:          return (float) std::sin (phase);
+            case triangle:
+            {
+                auto c = phase + pi * 0.5;
+
+                if (c >= twoPi)
+                    c -= twoPi;
+
+                const auto t = 2.0f * (float) (c / pi);
+                return c < pi ? t - 1.0f : 3.0f - t;
+            }
+            case rampUp:        return (float) (phase / pi) - 1.0f;
+            case rampDown:      return (float) (-phase / pi) + 1.0f;
+            case square:        return phase < (double) width * twoPi ? 1.0f : -1.0f;
+            case sineUp:        return (float) std::cos (phase * 0.5 + (double) juce::MathConstants<float>::pi);
+            case sineDown:      return (float) std::cos (phase * 0.5);
+            case expUp:         return (float) ((1.0 - std::pow (phase + 1.0, -phase)) * 2.0 - 1.0);
+            case expDown:       return (float) (2.0 * std::pow (phase + 1.0, -phase) - 1.0);
+            case sampleAndHold:
+            {
+                const auto sign = phase < (double) width * twoPi ? 1 : -1;
+
+                if ((float) lastSign != (float) sign)
+                {
+                    lastSign = sign;
+                    held = (random.nextFloat() - 0.5f) * 2.0f;
+                }
+
+                return held;
+            }
+            case randomSmooth:
+            {
+                const auto r = (double) random.nextFloat();
+                return (float) randomFilter.processSample (0, (double) (float) std::sin (r + phase));
+            }
+            default:            return 0.0f;
+        }
+    }
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "trellis/audio/LinearRamp.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+/** A random two-level oscillator read from a table: one cycle holds a level for its
+    first half and another for its second, both drawn anew at every cycle, and the
+    output passes a 100 Hz one-pole low-pass and is scaled into 0 .. amount.
+*/
+class WavetableLfo
+{
+public:
+    static constexpr int tableSize = 1024;
+
+    WavetableLfo();
+
+    void prepareWavetableLfo (double newSampleRate) noexcept;
+
+    /** Ignores the current rate; rates below 0.01 Hz become 0.01 Hz. */
+    void setWavetableRate (float hz) noexcept;
+    void setWavetableRateDirect (float hz) noexcept;
+
+    float nextWavetableValue() noexcept
+    {
+        if (position >= tableLength)
+        {
+            position -= tableLength;
+            fillRandomLevels();
+        }
+
+        const auto index = (int) std::floor (position);
+        position += increment;
+
+        y = b * y + a * (double) table[(size_t) index];
+        value = ((float) y + 1.0f) * 0.5f * amount.next();
+        return value;
+    }
+
+    float getRate() const noexcept { return rate; }
+    float getIncrement() const noexcept { return increment; }
+    float getLevel (int index) const noexcept { return table[(size_t) index]; }
+
+    trellis::LinearRamp amount;
+
+private:
+    void fillRandomLevels() noexcept;
+    void updateIncrement() noexcept { increment = (float) ((double) (rate * tableLength) / sampleRate); }
+
+    float tableLength = (float) tableSize;
+    double a = 0.0, b = 0.0, y = 0.0, normalisedCutoff = 0.45;
+    float position = 0.0f;
+    float value = 0.0f;
+    float rate = 1.0f;
+    float increment = 0.0f;
+    double sampleRate = 44100.0;
+    std::array<float, tableSize + 1> table {};
+    juce::Random random;
+};

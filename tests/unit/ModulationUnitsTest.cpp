@@ -1,0 +1,361 @@
+#include "plugin/AddStereoBuffer.h"
+#include "plugin/DriftStage.h"
+#include "plugin/DryDelayLine.h"
+#include "plugin/ModulatedDelay.h"
+#include "plugin/ShortDelayLine.h"
+#include "plugin/SoftBypass.h"
+#include "plugin/WavetableLfo.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+juce::AudioBuffer<float> filledBuffer (int channels, int samples, float value)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, samples);
+
+    return buffer;
+}
+
+// A test signal without repeats, so that a delay shows as an exact shift.
+float signalAt (int i) { return (float) ((i * 7919) % 1000) / 1000.0f - 0.5f; }
+} // namespace
+
+//==============================================================================
+TEST (SoftBypassTest, PreparedRampsSitAtTheirEnds)
+{
+    SoftBypass bypass;
+    bypass.prepareSoftBypass (44100.0, 20.0);
+
+    EXPECT_EQ (bypass.wetIn.step, 1.0f / 882.0f);
+    EXPECT_EQ (bypass.wetIn.gain, 1.0f);
+    EXPECT_EQ (bypass.dryIn.gain, 1.0f);
+    EXPECT_EQ (bypass.wetOut.gain, 0.0f);
+    EXPECT_EQ (bypass.dryOut.gain, 0.0f);
+    EXPECT_TRUE (bypass.wetOut.isFadingOut());
+    EXPECT_FALSE (bypass.wetIn.isFadingOut());
+
+    for (auto* ramp : { &bypass.wetIn, &bypass.dryIn, &bypass.wetOut, &bypass.dryOut })
+        EXPECT_TRUE (ramp->hasEnded());
+
+    EXPECT_FALSE (bypass.engaged);
+    EXPECT_FALSE (bypass.finished);
+}
+
+TEST (SoftBypassTest, SwitchingToTheCurrentStateChangesNothing)
+{
+    SoftBypass bypass;
+    bypass.prepareSoftBypass (44100.0, 20.0);
+    bypass.switchSoftBypass (true);
+    bypass.wetOut.gain = 0.25f;
+    bypass.finished = true;
+
+    bypass.switchSoftBypass (true);
+
+    EXPECT_TRUE (bypass.engaged);
+    EXPECT_TRUE (bypass.finished);
+    EXPECT_EQ (bypass.wetOut.gain, 0.25f);
+}
+
+TEST (SoftBypassTest, CrossfadeTakes882SamplesAndRestartsFromItsStart)
+{
+    SoftBypass bypass;
+    bypass.prepareSoftBypass (44100.0, 20.0);
+    bypass.switchSoftBypass (true);
+
+    auto wet = filledBuffer (2, 882, 1.0f);
+    bypass.wetOut.applyGainRamp (wet, 441);
+
+    EXPECT_EQ (wet.getSample (0, 0), 1.0f);
+    EXPECT_NEAR (wet.getSample (1, 440), 1.0f - 440.0f / 882.0f, 1.0e-5f);
+    EXPECT_FALSE (bypass.wetOut.hasEnded());
+
+    // released halfway: the wet signal fades in from silence, the dry one out from full
+    bypass.switchSoftBypass (false);
+    EXPECT_EQ (bypass.wetIn.gain, 0.0f);
+    EXPECT_EQ (bypass.dryOut.gain, 1.0f);
+
+    auto back = filledBuffer (1, 882, 1.0f);
+    bypass.wetIn.applyGainRamp (back, 882);
+    EXPECT_EQ (back.getSample (0, 0), 0.0f);
+    EXPECT_NEAR (back.getSample (0, 881), 881.0f / 882.0f, 1.0e-5f);
+    EXPECT_NEAR (bypass.wetIn.gain, 1.0f, 1.0e-5f);
+
+    // a fade-out never multiplies by less than its floor
+    auto tail = filledBuffer (1, 1000, 1.0f);
+    bypass.dryOut.applyGainRamp (tail, 1000);
+    EXPECT_EQ (tail.getSample (0, 999), 0.0f);
+    EXPECT_TRUE (bypass.dryOut.hasEnded());
+}
+
+TEST (SoftBypassTest, FadeInLeavesSamplesAloneFromFullGainOn)
+{
+    GainRamp ramp;
+    ramp.step = 0.5f;
+    ramp.gain = 0.0f;
+
+    auto buffer = filledBuffer (2, 4, 2.0f);
+    ramp.applyGainRamp (buffer, 4);
+
+    const float expected[] = { 0.0f, 1.0f, 2.0f, 2.0f };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (buffer.getSample (0, i), expected[i]);
+        EXPECT_EQ (buffer.getSample (1, i), expected[i]);
+    }
+}
+
+TEST (AddStereoBufferTest, AddsTwoChannelsAndOnlyChannelZeroIntoMono)
+{
+    auto destination = filledBuffer (3, 8, 1.0f);
+    auto source = filledBuffer (2, 8, 0.5f);
+    source.clear();
+    source.setSample (0, 0, 0.25f);
+    source.setSample (1, 7, -0.5f);
+
+    addStereoBuffer (destination, source, 8);
+
+    EXPECT_EQ (destination.getSample (0, 0), 1.25f);
+    EXPECT_EQ (destination.getSample (1, 7), 0.5f);
+    EXPECT_EQ (destination.getSample (2, 7), 1.0f);
+    EXPECT_FALSE (source.hasBeenCleared());
+
+    auto mono = filledBuffer (1, 8, 0.0f);
+    addStereoBuffer (mono, source, 8);
+    EXPECT_EQ (mono.getSample (0, 0), 0.25f);
+    EXPECT_EQ (mono.getSample (0, 7), 0.0f);
+}
+
+//==============================================================================
+TEST (WavetableLfoTest, RateKeepsItsLowerBoundAndIgnoresRepeats)
+{
+    WavetableLfo lfo;
+    lfo.prepareWavetableLfo (48000.0);
+    EXPECT_EQ (lfo.getRate(), 1.0f);
+    EXPECT_EQ (lfo.getIncrement(), (float) (1024.0 / 48000.0));
+
+    lfo.setWavetableRate (0.001f);
+    EXPECT_EQ (lfo.getRate(), 0.01f);
+
+    lfo.setWavetableRate (0.01f);
+    EXPECT_EQ (lfo.getRate(), 0.01f);
+
+    lfo.setWavetableRateDirect (0.001f);
+    EXPECT_EQ (lfo.getRate(), 0.001f);
+}
+
+TEST (WavetableLfoTest, OutputStaysWithinAmountAndLevelsChangePerCycle)
+{
+    WavetableLfo lfo;
+    lfo.prepareWavetableLfo (44100.0);
+    lfo.setWavetableRate (441.0f); // a cycle every 100 samples
+    const auto firstLevel = lfo.getLevel (0);
+
+    EXPECT_EQ (lfo.getLevel (511), firstLevel);
+    EXPECT_EQ (lfo.getLevel (1024), lfo.getLevel (512));
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        const auto v = lfo.nextWavetableValue();
+        ASSERT_GE (v, 0.0f);
+        ASSERT_LE (v, 1.0f);
+    }
+
+    EXPECT_NE (lfo.getLevel (0), firstLevel);
+}
+
+TEST (WavetableLfoTest, UnitsBuiltInTheSameMillisecondDrawTheSameLevels)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const auto before = juce::Time::currentTimeMillis();
+        WavetableLfo first, second;
+
+        if (juce::Time::currentTimeMillis() != before)
+            continue;
+
+        first.prepareWavetableLfo (44100.0);
+        second.prepareWavetableLfo (44100.0);
+
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_EQ (first.nextWavetableValue(), second.nextWavetableValue());
+
+        return;
+    }
+
+    GTEST_SKIP() << "the clock never stood still for two constructions";
+}
+
+//==============================================================================
+TEST (DriftModulatorTest, GainsStayWithinTheirBounds)
+{
+    DriftStage stage;
+    stage.prepareDriftModulator (48000.0);
+
+    auto lowestLeft = 1.0f, lowestRight = 1.0f;
+
+    for (int i = 0; i < 48000 * 4; ++i)
+    {
+        auto left = 1.0f, right = 1.0f;
+        stage.processDriftModulator (left, right);
+        ASSERT_LE (left, 1.0f);
+        ASSERT_LE (right, 1.0f);
+
+        if (i > 48000)
+        {
+            ASSERT_GE (left, 1.0f - 0.1092f - 1.0e-4f);
+            ASSERT_GE (right, 1.0f - 0.0986f - 1.0e-4f);
+        }
+
+        lowestLeft = juce::jmin (lowestLeft, left);
+        lowestRight = juce::jmin (lowestRight, right);
+    }
+
+    // the wobble is there, and it is small
+    EXPECT_LT (lowestLeft, 0.99f);
+    EXPECT_LT (lowestRight, 0.99f);
+}
+
+TEST (DriftModulatorTest, PreparationDrawsRatesAndGlideLengthsFromItsOwnGenerator)
+{
+    DriftModulator drift;
+    drift.random.setSeed (1234);
+    drift.prepareDriftModulator (44100.0);
+
+    juce::Random replay (1234);
+    const auto leftRate = (float) (2 + replay.nextInt (3)) + replay.nextFloat();
+    const auto rightRate = (float) (2 + replay.nextInt (3)) + replay.nextFloat();
+    const auto leftSteps = (int) std::floor (((double) replay.nextFloat() * 0.2 + 0.5678) * 44100.0);
+    const auto rightSteps = (int) std::floor (((double) replay.nextFloat() * 0.2 + 0.5) * 44100.0);
+
+    EXPECT_EQ (drift.leftLfo.getRate(), leftRate);
+    EXPECT_EQ (drift.rightLfo.getRate(), rightRate);
+    EXPECT_EQ (drift.gainLeft.steps, leftSteps);
+    EXPECT_EQ (drift.gainRight.steps, rightSteps);
+    EXPECT_EQ (drift.amount.steps, 441);
+    EXPECT_GE (leftRate, 2.0f);
+    EXPECT_LT (leftRate, 5.0f);
+    EXPECT_EQ (drift.gainLeft.countdown, -1);
+    EXPECT_EQ (drift.gainLeft.current, 1.0f);
+}
+
+//==============================================================================
+TEST (ShortDelayLineTest, MirrorsItsFirstEntriesPastTheEnd)
+{
+    ShortDelayLine line;
+    line.allocate();
+    ASSERT_EQ (line.length, 400);
+    ASSERT_EQ (line.buffer.size(), 403u);
+
+    for (int i = 0; i < 403; ++i)
+        line.push ((float) i);
+
+    EXPECT_EQ (line.writeIndex, 3);
+    EXPECT_EQ (line.buffer[0], 400.0f);
+    EXPECT_EQ (line.buffer[400], 400.0f);
+    EXPECT_EQ (line.buffer[402], 402.0f);
+    EXPECT_EQ (line.buffer[399], 399.0f);
+}
+
+TEST (ModulatedDelayTest, WholeDelaysAreExact)
+{
+    struct Case
+    {
+        double sampleRate;
+        float depth, lfo;
+        int expectedDelay;
+    };
+
+    // 88 sweep samples at 44.1 kHz, 96 at 48 kHz
+    const Case cases[] = {
+        { 44100.0, 0.5f, 0.0f, 3 },
+        { 44100.0, 0.0f, 1.0f, 3 },
+        { 44100.0, 0.5f, 0.5f, 25 },
+        { 44100.0, 0.5f, 1.0f, 47 },
+        { 48000.0, 0.25f, 0.5f, 15 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ModulatedDelay delay;
+        delay.setModulatedDelayDepth (c.depth);
+        delay.prepareModulatedDelay (c.sampleRate);
+
+        for (int i = 0; i < 1000; ++i)
+        {
+            auto left = signalAt (i), right = -signalAt (i);
+            delay.processModulatedDelay (left, right, c.lfo);
+
+            const auto expected = i >= c.expectedDelay ? signalAt (i - c.expectedDelay) : 0.0f;
+            ASSERT_EQ (left, expected) << "sample " << i << " delay " << c.expectedDelay;
+            ASSERT_EQ (right, -expected);
+        }
+    }
+}
+
+TEST (ModulatedDelayTest, SweepIsTwoMillisecondsAndHalfASampleBeforePreparation)
+{
+    ModulatedDelay delay;
+    EXPECT_EQ (delay.getSweepSamples(), 1);
+
+    delay.prepareModulatedDelay (44100.0);
+    EXPECT_EQ (delay.getSweepSamples(), 88);
+
+    delay.prepareModulatedDelay (48000.0);
+    EXPECT_EQ (delay.getSweepSamples(), 96);
+}
+
+TEST (ModulatedDelayTest, FractionalDelaysInterpolateBetweenNeighbours)
+{
+    ModulatedDelay delay;
+    delay.prepareModulatedDelay (44100.0); // 88 sweep samples, depth 0.5
+
+    // the cubic reproduces a straight line exactly, so a half-sample delay shows as i - 8.5
+    const auto lfo = 0.125f; // delay 3 + 88 * 0.125 * 0.5 = 8.5
+
+    for (int i = 0; i < 200; ++i)
+    {
+        auto left = (float) i, right = (float) i;
+        delay.processModulatedDelay (left, right, lfo);
+
+        if (i > 20)
+        {
+            ASSERT_EQ (left, (float) i - 8.5f);
+        }
+    }
+}
+
+//==============================================================================
+TEST (DryDelayLineTest, GlidesToThreeSamplesOverTheFirst441)
+{
+    DryDelayLine line;
+    EXPECT_EQ (line.getDelay(), 0.01f);
+
+    line.setDryDelayTarget();
+
+    for (int i = 0; i < 441; ++i)
+    {
+        auto left = signalAt (i), right = -signalAt (i);
+        line.processDryDelay (left, right);
+    }
+
+    EXPECT_EQ (line.getDelay(), 3.0f);
+    EXPECT_EQ (line.getDelayRamp().countdown, 0);
+
+    // from then on nothing restarts the glide and the copy lags by exactly 3 samples
+    line.setDryDelayTarget();
+
+    for (int i = 441; i < 441 + 200000; ++i)
+    {
+        auto left = signalAt (i), right = -signalAt (i);
+        line.processDryDelay (left, right);
+        ASSERT_EQ (left, signalAt (i - 3));
+        ASSERT_EQ (right, -signalAt (i - 3));
+    }
+}

@@ -1,0 +1,196 @@
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using Format = HostedPlugin::Format;
+using Set = juce::AudioChannelSet;
+
+juce::String pathOf (Format format)
+{
+    return format == Format::vst3 ? PLINTH_VST3_PATH : PLINTH_VST2_PATH;
+}
+
+struct ExpectedParameter
+{
+    const char* name;
+    const char* id;
+    const char* defaultText;
+};
+
+const std::vector<ExpectedParameter> expectedParameters {
+    { "LFO Rate", "LFORate", "1/8" },     { "LFO Phase", "LFOPhase", "0\xc2\xb0" }, { "LFO Wave", "LFOWave", "SINE" },
+    { "LFO Sync", "LFOSync", "on" },      { "Balance", "Balance", "50%" },          { "Tremolo", "Tremolo", "100%" },
+    { "Vibrato", "Vibrato", "100%" },     { "Panner", "Panner", "0%" },             { "Vanta", "Vanta", "Start" },
+    { "Vanta Speed", "VantaSpeed", "2.50sec" }, { "Mix", "Mix", "100%" },           { "Bypass", "Bypass", "on" },
+};
+
+// The VST3 client names each parameter by a hash of its ID, with the sign bit cleared.
+juce::String vst3IdOf (const char* id)
+{
+    return juce::String ((juce::uint32) juce::String (id).hashCode() & 0x7fffffffu);
+}
+
+juce::AudioProcessor::BusesLayout layoutOf (Set in, Set out, Set side)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses = { in, side };
+    layout.outputBuses = { out };
+    return layout;
+}
+
+void fillWithNoise (juce::AudioBuffer<float>& buffer, int seed)
+{
+    juce::Random random (seed);
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
+}
+} // namespace
+
+class Hosting : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        juce::String error;
+        plugin = HostedPlugin::load (GetParam(), pathOf (GetParam()), 48000.0, 512, error);
+        ASSERT_NE (plugin, nullptr) << error;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST_P (Hosting, DescribesItselfAsPlinthVanta)
+{
+    auto types = HostedPlugin::scan (GetParam(), pathOf (GetParam()));
+    ASSERT_EQ (types.size(), 1);
+    const auto& description = *types[0];
+
+    EXPECT_EQ (description.manufacturerName, "Brightmoss");
+    EXPECT_FALSE (description.isInstrument);
+
+    if (GetParam() == Format::vst2)
+    {
+        // a VST2 host takes the file name as the name and shows the plug-in's own as the description
+        EXPECT_EQ (description.name, "PlinthVanta");
+        EXPECT_EQ (description.descriptiveName, "Plinth Vanta");
+        EXPECT_EQ (description.version, "1.2.0.0");
+        EXPECT_EQ (description.uniqueId, 0x7056376E);
+    }
+    else
+    {
+        EXPECT_EQ (description.name, "Plinth Vanta");
+        EXPECT_EQ (description.version, "1.2.0");
+        EXPECT_EQ (description.category, "Fx|Modulation");
+    }
+
+    EXPECT_EQ (plugin->getName(), "Plinth Vanta");
+}
+
+TEST_P (Hosting, ShowsTheTwelveParametersWithNamesIdsAndDefaultTexts)
+{
+    const auto& parameters = plugin->getParameters();
+    const auto isVst3 = GetParam() == Format::vst3;
+
+    // the VST3 client adds the host's own bypass after the twelve
+    ASSERT_EQ (parameters.size(), (int) expectedParameters.size() + (isVst3 ? 1 : 0));
+
+    for (size_t i = 0; i < expectedParameters.size(); ++i)
+    {
+        const auto& expected = expectedParameters[i];
+        auto* parameter = parameters[(int) i];
+        EXPECT_EQ (parameter->getName (100), expected.name);
+        // a VST2 plug-in only shows the text of its current value, which is the default here
+        const auto defaultText = isVst3 ? parameter->getText (parameter->getDefaultValue(), 100)
+                                        : parameter->getCurrentValueAsText();
+        EXPECT_EQ (defaultText, juce::String (juce::CharPointer_UTF8 (expected.defaultText))) << expected.name;
+        EXPECT_TRUE (parameter->isAutomatable()) << expected.name;
+
+        auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
+        ASSERT_NE (withId, nullptr);
+        EXPECT_EQ (withId->getParameterID(), isVst3 ? vst3IdOf (expected.id) : juce::String ((int) i)) << expected.name;
+    }
+
+    if (isVst3)
+    {
+        auto* hostBypass = parameters.getLast();
+        EXPECT_EQ (hostBypass->getName (100), "Bypass");
+        EXPECT_EQ (dynamic_cast<juce::HostedAudioProcessorParameter*> (hostBypass)->getParameterID(), juce::String (0x62797073));
+        EXPECT_EQ (plugin->getBypassParameter(), hostBypass);
+    }
+}
+
+TEST_P (Hosting, AcceptsTheSupportedBusLayoutsAndRefusesStereoToMono)
+{
+    if (GetParam() == Format::vst2)
+    {
+        // a VST2 host sees one fixed channel count: the main pair and the side-chain pair in
+        EXPECT_EQ (plugin->getTotalNumInputChannels(), 4);
+        EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+        EXPECT_FALSE (plugin->checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::mono(), Set::stereo())));
+        return;
+    }
+
+    for (auto side : { Set::disabled(), Set::mono(), Set::stereo() })
+    {
+        EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutOf (Set::mono(), Set::mono(), side))) << side.getDescription();
+        EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutOf (Set::mono(), Set::stereo(), side))) << side.getDescription();
+        EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::stereo(), side))) << side.getDescription();
+        EXPECT_FALSE (plugin->checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::mono(), side))) << side.getDescription();
+    }
+
+    EXPECT_TRUE (plugin->setBusesLayout (layoutOf (Set::stereo(), Set::stereo(), Set::stereo())));
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 4);
+    EXPECT_TRUE (plugin->setBusesLayout (layoutOf (Set::mono(), Set::stereo(), Set::disabled())));
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 1);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+}
+
+TEST_P (Hosting, ProcessesBlocks)
+{
+    plugin->prepareToPlay (48000.0, 512);
+    const auto channels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, 512);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 8; ++block)
+    {
+        fillWithNoise (buffer, block);
+        plugin->processBlock (buffer, midi);
+
+        for (int channel = 0; channel < plugin->getTotalNumOutputChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+    }
+
+    plugin->releaseResources();
+}
+
+TEST_P (Hosting, StateRoundTripsIntoAFreshInstance)
+{
+    const std::vector<std::pair<int, float>> changes { { 0, 0.25f }, { 2, 1.0f }, { 3, 0.0f }, { 4, 0.75f }, { 7, 0.5f }, { 10, 0.125f } };
+
+    for (auto [index, value] : changes)
+        plugin->getParameters()[index]->setValueNotifyingHost (value);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 8u);
+
+    juce::String error;
+    auto fresh = HostedPlugin::load (GetParam(), pathOf (GetParam()), 48000.0, 512, error);
+    ASSERT_NE (fresh, nullptr) << error;
+    fresh->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (size_t i = 0; i < expectedParameters.size(); ++i)
+        EXPECT_NEAR (fresh->getParameters()[(int) i]->getValue(), plugin->getParameters()[(int) i]->getValue(), 1.0e-6f)
+            << expectedParameters[i].name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, Hosting, ::testing::Values (Format::vst3, Format::vst2),
+                          [] (const auto& info) { return std::string (HostedPlugin::formatName (info.param).toRawUTF8()); });

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds everything (plug-ins, unit tests, hosting tests, benchmarks) and runs the whole
+# test suite.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="${PLINTH_BUILD_DIR:-$top/build}"
+jobs=$(nproc)
+
+bash "$top/tools/install-dependencies.sh"
+
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLINTH_BUILD_TESTS=ON
+cmake --build "$build" -j "$jobs"
+
+ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -1,17 +1,12 @@
 #include "plugin/PlinthVantaProcessor.h"
 
 #include "plugin/PlinthVantaParameterTexts.h"
+#include "trellis/audio/ProtectedLiteral.h"
 
 #include <PlinthVantaResources.h>
 
 namespace
 {
-const juce::String mainInputName { "Input" };
-const juce::String mainOutputName { "Output" };
-const juce::String sidechainName { "Sidechain" };
-const juce::String threadNameSuffix { " Services" };
-const juce::String initialPresetPath { "Init" };
-
 const juce::StringArray waveNames { "SINE", "TRIANGLE", "RAMP UP", "RAMP DOWN", "SQUARE",
                                     "SINE UP", "SINE DOWN", "EXP UP", "EXP DOWN", "S&H" };
 
@@ -33,12 +28,12 @@ const std::array<EmbeddedClick, PlinthVantaProcessor::numClicks> embeddedClicks 
 
 PlinthVantaProcessor::PlinthVantaProcessor()
     : juce::AudioProcessor (BusesProperties()
-                                .withInput (mainInputName, juce::AudioChannelSet::stereo(), true)
-                                .withOutput (mainOutputName, juce::AudioChannelSet::stereo(), true)
-                                .withInput (sidechainName, juce::AudioChannelSet::stereo(), false)),
-      juce::Thread ("Plinth Vanta" + threadNameSuffix)
+                                .withInput (TRELLIS_PROTECTED_LITERAL ("Input"), juce::AudioChannelSet::stereo(), true)
+                                .withOutput (TRELLIS_PROTECTED_LITERAL ("Output"), juce::AudioChannelSet::stereo(), true)
+                                .withInput (TRELLIS_PROTECTED_LITERAL ("Sidechain"), juce::AudioChannelSet::stereo(), false)),
+      juce::Thread ("Plinth Vanta" + juce::String (TRELLIS_PROTECTED_LITERAL (" Services")))
 {
-    setCurrentPresetPath (initialPresetPath);
+    setCurrentPresetPath (TRELLIS_PROTECTED_LITERAL ("Init"));
 
     // a new instance starts with the effect switched in
     bypassState = false;

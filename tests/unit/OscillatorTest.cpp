@@ -1,0 +1,346 @@
+#include "plugin/LfoOscillator.h"
+#include "plugin/LfoShapeGenerator.h"
+#include "plugin/SpinLfo.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr auto pi = juce::MathConstants<double>::pi;
+constexpr auto twoPi = juce::MathConstants<double>::twoPi;
+
+float rawShapeAt (int wave, double phase)
+{
+    LfoShapeGenerator generator;
+    generator.setShapeWave (wave);
+    generator.setShapePhase (phase);
+    return generator.nextShapeValue();
+}
+} // namespace
+
+TEST (LfoShapeTest, ShapesAtKeyPhases)
+{
+    struct Case
+    {
+        int wave;
+        double phase;
+        float expected;
+    };
+
+    const auto expAtPi = (float) ((1.0 - std::pow (pi + 1.0, -pi)) * 2.0 - 1.0);
+
+    const Case cases[] = {
+        { 0, 0.0, 0.0f },          { 0, pi / 2, 1.0f },        { 0, 3 * pi / 2, -1.0f },
+        { 1, 0.0, 0.0f },          { 1, pi / 2, 1.0f },        { 1, pi, 0.0f },           { 1, 3 * pi / 2, -1.0f },
+        { 2, 0.0, -1.0f },         { 2, pi, 0.0f },            { 2, 1.5 * pi, 0.5f },
+        { 3, 0.0, 1.0f },          { 3, pi, 0.0f },            { 3, 1.5 * pi, -0.5f },
+        { 4, 0.0, 1.0f },          { 4, 3.14159, 1.0f },       { 4, pi, -1.0f },          { 4, 6.0, -1.0f },
+        { 5, 0.0, -1.0f },         { 5, twoPi - 1.0e-4, 1.0f },
+        { 6, 0.0, 1.0f },          { 6, twoPi - 1.0e-4, -1.0f },
+        { 7, 0.0, -1.0f },         { 7, pi, expAtPi },
+        { 8, 0.0, 1.0f },          { 8, pi, -expAtPi },
+        { 11, 1.0, 0.0f },         { -1, 1.0, 0.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (rawShapeAt (c.wave, c.phase), c.expected, 1.0e-6f) << "wave " << c.wave << " at " << c.phase;
+}
+
+TEST (LfoShapeTest, SampleAndHoldDrawsOncePerHalfCycle)
+{
+    LfoShapeGenerator generator;
+    generator.prepareShapeGenerator (1000.0);
+    generator.setShapeWave (9);
+    generator.phaseIncrement = twoPi / 100.0; // 100 samples per cycle
+
+    auto changes = 0;
+    auto previous = generator.nextShapeValue();
+
+    for (int i = 1; i < 1000; ++i)
+    {
+        const auto v = generator.nextShapeValue();
+        ASSERT_GE (v, -1.0f);
+        ASSERT_LT (v, 1.0f);
+        changes += v != previous ? 1 : 0;
+        previous = v;
+    }
+
+    EXPECT_EQ (changes, 19); // ten cycles, a step at every half after the first value
+}
+
+TEST (LfoShapeTest, ShapeGeneratorPhaseRules)
+{
+    LfoShapeGenerator generator;
+    generator.resetLfoPhase (twoPi);
+    EXPECT_EQ (generator.phase, 0.0);
+    generator.setShapePhase (-1.0);
+    EXPECT_EQ (generator.phase, 0.0);
+    generator.setShapePhase (twoPi + 1.0);
+    EXPECT_DOUBLE_EQ (generator.phase, 1.0);
+
+    LfoOscillator oscillator;
+    oscillator.setLfoPhase (twoPi);
+    EXPECT_EQ (oscillator.getLfoPhase(), twoPi);
+    oscillator.setLfoPhase (7.0);
+    EXPECT_EQ (oscillator.getLfoPhase(), twoPi);
+}
+
+//==============================================================================
+TEST (LfoOscillatorTest, StartsWithTheRampAtTheLowestRate)
+{
+    LfoOscillator oscillator;
+    EXPECT_EQ (oscillator.frequency, 1.0);
+    EXPECT_EQ (oscillator.frequencyRamp.target, 0.01f);
+    EXPECT_EQ (oscillator.frequencyRamp.steps, 2205);
+    EXPECT_EQ (oscillator.randomFilter.getCutoffFrequency(), 1000.0);
+}
+
+TEST (LfoOscillatorTest, FrequencyGlidesOverTheRampLength)
+{
+    LfoOscillator oscillator;
+    oscillator.prepareLfo (44100.0);
+    oscillator.setLfoFrequency (2.0);
+    ASSERT_EQ (oscillator.frequencyRamp.countdown, 2205);
+
+    for (int i = 0; i < 1000; ++i)
+        oscillator.nextLfoValue();
+
+    // the same frequency again starts no second glide
+    oscillator.setLfoFrequency (2.0);
+    EXPECT_EQ (oscillator.frequencyRamp.countdown, 1205);
+
+    for (int i = 0; i < 1204; ++i)
+        oscillator.nextLfoValue();
+
+    EXPECT_LT (oscillator.phaseIncrement, 2.0 * twoPi / 44100.0);
+    oscillator.nextLfoValue();
+    EXPECT_EQ (oscillator.phaseIncrement, (double) 2.0f * twoPi / 44100.0);
+
+    // another length applies to the next glide
+    oscillator.setLfoRampTime (0.01);
+    oscillator.setLfoFrequency (4.0);
+    EXPECT_EQ (oscillator.frequencyRamp.countdown, 441);
+}
+
+TEST (LfoOscillatorTest, ZeroHertzFreezesThePhase)
+{
+    LfoOscillator oscillator;
+    oscillator.prepareLfo (48000.0);
+    oscillator.setLfoFrequency (0.0);
+    EXPECT_EQ (oscillator.randomFilter.getCutoffFrequency(), 0.4999 * 48000.0);
+
+    for (int i = 0; i < 2400; ++i)
+        oscillator.nextLfoValue();
+
+    const auto frozen = oscillator.getLfoPhase();
+    oscillator.nextLfoValue();
+    EXPECT_EQ (oscillator.phaseIncrement, 0.0);
+    EXPECT_EQ (oscillator.getLfoPhase(), frozen);
+}
+
+TEST (LfoOscillatorTest, OutputPassesTheHundredHertzSmoother)
+{
+    LfoOscillator oscillator;
+    oscillator.prepareLfo (44100.0);
+    oscillator.setLfoWave (LfoOscillator::square);
+
+    const auto b = std::exp (-twoPi * 100.0 / 44100.0);
+    const auto a = 1.0 - b;
+
+    EXPECT_EQ (oscillator.nextLfoValue(), (float) a);
+    EXPECT_EQ (oscillator.rampValue, -1.0); // the phase before the advance
+    EXPECT_EQ (oscillator.nextLfoValue(), (float) (a + b * a));
+
+    oscillator.setLfoAmplitude (0.5f);
+    EXPECT_EQ (oscillator.amplitude.getTargetValue(), 0.5f);
+    EXPECT_TRUE (oscillator.amplitude.isSmoothing());
+}
+
+TEST (LfoOscillatorTest, PhaseSyncFollowsHostTime)
+{
+    LfoOscillator oscillator;
+    oscillator.prepareLfo (48000.0);
+    oscillator.phaseIncrement = 2.0 * twoPi / 48000.0; // 2 Hz
+
+    oscillator.syncLfoPhaseToTime (1.125, 0.0);
+    EXPECT_NEAR (oscillator.getLfoPhase(), 0.25 * twoPi, 1.0e-9);
+
+    oscillator.syncLfoPhaseToTime (1.125, pi);
+    EXPECT_NEAR (oscillator.getLfoPhase(), 0.75 * twoPi, 1.0e-9);
+
+    // before time 0 the phase still lands in one cycle
+    oscillator.syncLfoPhaseToTime (-0.125, 0.0);
+    EXPECT_NEAR (oscillator.getLfoPhase(), 0.75 * twoPi, 1.0e-9);
+
+    oscillator.syncLfoPhaseToTime (-1.0e9, 0.0);
+    EXPECT_GE (oscillator.getLfoPhase(), 0.0);
+    EXPECT_LE (oscillator.getLfoPhase(), twoPi);
+}
+
+//==============================================================================
+namespace
+{
+SpinLfo preparedSpin (double sampleRate, bool running, double rampTime = 0.01)
+{
+    SpinLfo spin;
+    spin.prepareSpinLfo (sampleRate, running);
+    spin.retimePhaseGlide();
+    spin.rampTime = rampTime;
+    return spin;
+}
+} // namespace
+
+TEST (SpinLfoTest, DisplayRateMapping)
+{
+    struct Case
+    {
+        double rate, expected;
+    };
+
+    const Case cases[] = {
+        { -1.0, 0.0 },
+        { 0.0, 0.0 },
+        { 0.25, 1.0 / 24.0 },
+        { 1.0, 1.0 / 12.0 },
+        { 2000.0, ((double) 0.05f * 2000.0 + (double) 0.95f) / 12.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SpinLfo spin;
+        spin.speedTarget = c.rate;
+        EXPECT_EQ (spin.mapDisplayRate(), c.expected) << c.rate;
+        EXPECT_EQ (spin.speedTarget, c.expected);
+    }
+
+    SpinLfo fast;
+    fast.speedTarget = 2000.0;
+    EXPECT_NEAR (fast.mapDisplayRate(), 8.4, 0.02);
+}
+
+TEST (SpinLfoTest, SpinsUpOverTheRampTimeThenRuns)
+{
+    auto spin = preparedSpin (1000.0, false, 0.5);
+    spin.speedTarget = 10.0;
+    spin.requestStart();
+    EXPECT_EQ (spin.state, SpinLfo::StartSpinUp);
+
+    spin.nextSpinValue();
+    EXPECT_EQ (spin.state, SpinLfo::SpinningUp);
+    EXPECT_EQ (spin.frequencyRamp.countdown, 499); // 500 steps, one taken
+
+    for (int i = 0; i < 499; ++i)
+        spin.nextSpinValue();
+
+    EXPECT_EQ (spin.state, SpinLfo::SpinningUp);
+    EXPECT_EQ (spin.phaseIncrement, 10.0 * twoPi / 1000.0);
+
+    spin.nextSpinValue();
+    EXPECT_EQ (spin.state, SpinLfo::Running);
+    EXPECT_EQ (spin.frequencyRamp.steps, 50);
+
+    // a running unit follows a new rate over 0.05 s; a start request leaves it running
+    spin.speedTarget = 20.0;
+    spin.requestStart();
+    spin.nextSpinValue();
+    EXPECT_EQ (spin.state, SpinLfo::Running);
+    EXPECT_EQ (spin.frequencyRamp.countdown, 49);
+}
+
+TEST (SpinLfoTest, StopDuringSpinUpGlidesDownFromTheRateReached)
+{
+    auto spin = preparedSpin (1000.0, false, 1.0);
+    spin.speedTarget = 100.0;
+    spin.requestStart();
+
+    for (int i = 0; i < 500; ++i)
+        spin.nextSpinValue();
+
+    const auto reached = spin.frequencyRamp.current;
+    EXPECT_NEAR (reached, 50.0f, 0.2f);
+
+    spin.requestStop();
+    EXPECT_EQ (spin.state, SpinLfo::StartSpinDown);
+    spin.nextSpinValue();
+    EXPECT_EQ (spin.state, SpinLfo::SpinningDown);
+    EXPECT_NEAR (spin.frequencyRamp.current, reached - reached / 1000.0f, 1.0e-3f);
+
+    for (int i = 0; i < 1000; ++i)
+        spin.nextSpinValue();
+
+    EXPECT_EQ (spin.state, SpinLfo::Stopped);
+    EXPECT_EQ (spin.phaseIncrement, 0.0);
+}
+
+TEST (SpinLfoTest, StoppedHoldsItsOutputAndGlidesToTheRestPhase)
+{
+    for (int wave = 0; wave < 10; ++wave)
+    {
+        auto spin = preparedSpin (44100.0, true);
+        spin.setLfoWave (wave);
+        spin.speedTarget = 3.0;
+        spin.setLfoFrequency (3.0);
+
+        for (int i = 0; i < 5000; ++i)
+            spin.nextSpinValue();
+
+        spin.setRestPhase (1.0);
+        spin.requestStop();
+
+        while (spin.state != SpinLfo::Stopped)
+            spin.nextSpinValue();
+
+        const auto held = spin.heldOutput;
+        const auto stoppedAt = spin.getLfoPhase();
+        EXPECT_EQ (spin.phaseGlide.countdown, 2205);
+
+        for (int i = 0; i < 2205; ++i)
+            ASSERT_EQ (spin.nextSpinValue(), held) << "wave " << wave;
+
+        EXPECT_EQ (spin.getLfoPhase(), (double) 1.0f) << "from " << stoppedAt;
+
+        // restarting resumes from the rest phase
+        spin.requestStart();
+        spin.nextSpinValue();
+        EXPECT_EQ (spin.state, SpinLfo::SpinningUp);
+    }
+}
+
+TEST (SpinLfoTest, DisplayUnitNeverGlidesItsPhase)
+{
+    auto spin = preparedSpin (44100.0, true);
+    spin.displayFlag = true;
+    spin.setRestPhase (2.0);
+
+    for (int i = 0; i < 1000; ++i)
+        spin.nextSpinValue();
+
+    spin.requestStop();
+
+    while (spin.state != SpinLfo::Stopped)
+        spin.nextSpinValue();
+
+    const auto phase = spin.getLfoPhase();
+
+    for (int i = 0; i < 3000; ++i)
+        spin.nextSpinValue();
+
+    EXPECT_EQ (spin.getLfoPhase(), phase);
+}
+
+TEST (SpinLfoTest, RunStateSetsAtOnce)
+{
+    SpinLfo spin;
+    spin.restPhase = 2.0;
+    spin.prepareSpinLfo (48000.0, false);
+    EXPECT_EQ (spin.state, SpinLfo::Stopped);
+    EXPECT_EQ (spin.frequency, 0.0);
+    EXPECT_EQ (spin.phaseGlide.current, 0.0f);
+    EXPECT_EQ (spin.phaseGlide.target, 2.0f);
+    EXPECT_EQ (spin.frequencyRamp.steps, 2400);
+
+    spin.speedTarget = 5.0;
+    spin.setRunState (true);
+    EXPECT_EQ (spin.state, SpinLfo::Running);
+    EXPECT_EQ (spin.frequency, 5.0);
+}

@@ -1,0 +1,288 @@
+#include "trellis/audio/GlobalSettings.h"
+
+#include "tests/unit/ScopedDataHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+class GlobalSettingsTest : public testing::Test
+{
+protected:
+    void writeFile (const juce::File& file, const juce::String& text)
+    {
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText (text));
+    }
+
+    void writePluginFile (const juce::String& attributes)
+    {
+        writeFile (home.getPluginSettingsFile(), "<PlinthVanta_GLOBAL_SETTINGS " + attributes + "/>");
+    }
+
+    ScopedDataHome home;
+    GlobalSettings settings;
+};
+
+TEST_F (GlobalSettingsTest, FoldersFollowTheDataTree)
+{
+    const auto maker = home.getMakerFolder();
+
+    EXPECT_EQ (settings.getDataFolder(), maker);
+    EXPECT_EQ (settings.getSettingsFolder(), maker.getChildFile ("Settings"));
+    EXPECT_EQ (settings.getTempFolder(), maker.getChildFile ("Temp"));
+    EXPECT_EQ (settings.getNewsFolder(), maker.getChildFile ("Temp/News"));
+    EXPECT_EQ (settings.getPresetsFolder(), maker.getChildFile ("Presets/PlinthVanta"));
+    EXPECT_EQ (settings.getMakerSettingsFile(), maker.getChildFile ("Settings/Brightmoss.brs"));
+    EXPECT_EQ (settings.getPluginSettingsFile(), maker.getChildFile ("Settings/PlinthVanta.brs"));
+    EXPECT_EQ (settings.getNewsFile(), maker.getChildFile ("Temp/News/PlinthVanta.brn"));
+
+    for (const auto* sub : { "Settings", "Temp/News", "Presets/PlinthVanta" })
+        EXPECT_TRUE (maker.getChildFile (sub).isDirectory()) << sub;
+
+    EXPECT_FALSE (settings.getNewsFile().exists());
+}
+
+TEST_F (GlobalSettingsTest, FirstStartCreatesEmptyFilesAndReadsDefaults)
+{
+    EXPECT_FALSE (home.getMakerFolder().exists());
+
+    EXPECT_DOUBLE_EQ (settings.getPluginDouble ("WindowSize", 1.0), 1.0);
+    EXPECT_TRUE (settings.getPluginBool ("Animation", true));
+    EXPECT_FALSE (settings.getMakerBool ("BM-LHMouse", false));
+    EXPECT_TRUE (settings.getMakerBool ("BM-pn1", true));
+
+    for (const auto& file : { home.getPluginSettingsFile(), home.getMakerSettingsFile() })
+    {
+        EXPECT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        EXPECT_EQ (file.getSize(), 0);
+    }
+
+    EXPECT_EQ (settings.reloadPluginSettings()->getTagName(), "PlinthVanta_GLOBAL_SETTINGS");
+    EXPECT_EQ (settings.reloadMakerSettings()->getTagName(), "BRIGHTMOSS_GLOBAL_SETTINGS");
+}
+
+TEST_F (GlobalSettingsTest, FlagTexts)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { " yes", true }, { " TRUE", true }, { " 1", true }, { " t", true }, { "Y", true },
+        { "no", false }, { "0", false }, { "false", false }, { "", false }, { "2", false },
+    };
+
+    juce::XmlElement element ("BRIGHTMOSS_GLOBAL_SETTINGS");
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+        element.setAttribute ("F" + juce::String (i), cases[i].first);
+
+    writeFile (home.getMakerSettingsFile(), element.toString());
+    writeFile (home.getPluginSettingsFile(), element.toString());
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto key = "F" + juce::String (i);
+        EXPECT_EQ (settings.getMakerBool (key, ! cases[i].second), cases[i].second) << '"' << cases[i].first << '"';
+        EXPECT_EQ (settings.getPluginBool (key, ! cases[i].second), cases[i].second) << '"' << cases[i].first << '"';
+    }
+}
+
+TEST_F (GlobalSettingsTest, DoubleTexts)
+{
+    writePluginFile ("A=\"3.5\" B=\"0.1x\" C=\"abc\" D=\"nan\" E=\"-inf\" F=\"\"");
+
+    EXPECT_DOUBLE_EQ (settings.getPluginDouble ("A", 1.0), 3.5);
+    EXPECT_DOUBLE_EQ (settings.getPluginDouble ("B", 1.0), 0.1);
+    EXPECT_DOUBLE_EQ (settings.getPluginDouble ("C", 1.0), 0.0);
+    EXPECT_DOUBLE_EQ (settings.getPluginDouble ("D", 1.0), 1.0);
+    EXPECT_DOUBLE_EQ (settings.getPluginDouble ("E", 1.0), 1.0);
+    EXPECT_DOUBLE_EQ (settings.getPluginDouble ("F", 1.0), 0.0);
+    EXPECT_DOUBLE_EQ (settings.getPluginDouble ("Missing", 0.25), 0.25);
+}
+
+TEST_F (GlobalSettingsTest, ValuesAreWrittenAsTheirTexts)
+{
+    settings.reloadPluginSettings();
+    settings.setPluginDouble ("WindowSize", 1.0);
+    settings.setPluginDouble ("Brightness", (double) 0.1f);
+    settings.setPluginInt ("Animation", 1);
+    ASSERT_TRUE (settings.savePluginSettings());
+
+    GlobalSettings other;
+    auto* element = other.reloadPluginSettings();
+    EXPECT_EQ (element->getStringAttribute ("WindowSize"), "1.0");
+    EXPECT_EQ (element->getStringAttribute ("Animation"), "1");
+    EXPECT_EQ (element->getStringAttribute ("Brightness"), "0.1000000014901161");
+}
+
+TEST_F (GlobalSettingsTest, FilesAreWrittenSortedInTheTextFormat)
+{
+    settings.reloadPluginSettings();
+
+    for (const auto* key : { "WindowSize", "DisableSidechain", "Contrast", "Brightness", "Animation" })
+        settings.setPluginInt (key, 0);
+
+    ASSERT_TRUE (settings.savePluginSettings());
+
+    const auto text = home.getPluginSettingsFile().loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << text;
+    EXPECT_TRUE (text.endsWith ("\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+
+    auto previous = -1;
+
+    for (const auto* key : { "Animation", "Brightness", "Contrast", "DisableSidechain", "WindowSize" })
+    {
+        const auto position = text.indexOf (juce::String (key) + "=");
+        EXPECT_GT (position, previous) << key;
+        previous = position;
+    }
+
+    // 5 attributes do not fit one line of 60: the writer wraps between them
+    juce::StringArray lines;
+    lines.addTokens (text, "\r\n", "");
+    lines.removeEmptyStrings();
+    EXPECT_GT (lines.size(), 2);
+
+    settings.reloadMakerSettings();
+    settings.setMakerInt ("BM-pn1", 1);
+    settings.setMakerInt ("BM-LHMouse", 0);
+    settings.setMakerInt ("BM-AccelerateGUI", 1);
+    settings.saveMakerSettings();
+
+    const auto makerText = home.getMakerSettingsFile().loadFileAsString();
+    EXPECT_LT (makerText.indexOf ("BM-AccelerateGUI"), makerText.indexOf ("BM-LHMouse"));
+    EXPECT_LT (makerText.indexOf ("BM-LHMouse"), makerText.indexOf ("BM-pn1"));
+}
+
+TEST_F (GlobalSettingsTest, SortingIgnoresCaseAndDropsChildren)
+{
+    juce::XmlElement source ("X");
+    source.setAttribute ("b", "2");
+    source.setAttribute ("Ab", "3");
+    source.setAttribute ("a", "1");
+    source.setAttribute ("C", "4");
+    source.createNewChildElement ("Child");
+    source.addTextElement ("text");
+
+    const auto sorted = GlobalSettings::sortAttributesByName (source);
+    ASSERT_EQ (sorted->getNumAttributes(), 4);
+
+    const juce::StringArray expected { "a", "Ab", "b", "C" };
+
+    for (int i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (sorted->getAttributeName (i), expected[i]);
+        EXPECT_EQ (sorted->getStringAttribute (expected[i]), source.getStringAttribute (expected[i]));
+    }
+
+    EXPECT_EQ (sorted->getNumChildElements(), 0);
+    EXPECT_EQ (sorted->getTagName(), "X");
+}
+
+TEST_F (GlobalSettingsTest, ChildrenAreLostAndAForeignTagKeptAtTheNextSave)
+{
+    writeFile (home.getPluginSettingsFile(), "<OTHER_ROOT WindowSize=\"1.5\"><Child a=\"1\"/></OTHER_ROOT>");
+
+    EXPECT_DOUBLE_EQ (settings.getPluginDouble ("WindowSize", 1.0), 1.5);
+    settings.setPluginInt ("Animation", 0);
+    ASSERT_TRUE (settings.savePluginSettings());
+
+    const auto saved = juce::parseXML (home.getPluginSettingsFile());
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getTagName(), "OTHER_ROOT");
+    EXPECT_EQ (saved->getNumChildElements(), 0);
+    EXPECT_EQ (saved->getStringAttribute ("WindowSize"), "1.5");
+}
+
+TEST_F (GlobalSettingsTest, BadFilesGiveDefaultsAndTheNextSaveIsValid)
+{
+    const juce::String contents[] = { "", "<PlinthVanta_GLOBAL_SETTINGS WindowSize=", "not xml at all",
+                                      "\xef\xbb\xbf", "<a><b></a>", "<?xml version=\"1.0\"?>" };
+
+    for (const auto& content : contents)
+    {
+        writeFile (home.getPluginSettingsFile(), content);
+
+        GlobalSettings store;
+        EXPECT_DOUBLE_EQ (store.getPluginDouble ("WindowSize", 1.0), 1.0) << content;
+        EXPECT_EQ (store.reloadPluginSettings()->getTagName(), "PlinthVanta_GLOBAL_SETTINGS");
+
+        store.setPluginDouble ("WindowSize", 1.5);
+        ASSERT_TRUE (store.savePluginSettings());
+
+        GlobalSettings reader;
+        EXPECT_DOUBLE_EQ (reader.getPluginDouble ("WindowSize", 1.0), 1.5) << content;
+    }
+}
+
+TEST_F (GlobalSettingsTest, AFolderInPlaceOfTheFileGivesDefaultsAndIsLeftAlone)
+{
+    ASSERT_TRUE (home.getPluginSettingsFile().getChildFile ("inside").createDirectory());
+
+    EXPECT_DOUBLE_EQ (settings.getPluginDouble ("WindowSize", 1.0), 1.0);
+    settings.setPluginDouble ("WindowSize", 2.0);
+
+    EXPECT_FALSE (settings.savePluginSettings());
+    EXPECT_TRUE (home.getPluginSettingsFile().getChildFile ("inside").isDirectory());
+    EXPECT_DOUBLE_EQ (settings.getPluginDouble ("WindowSize", 1.0), 2.0);
+
+    // no temporary file left behind beside it
+    EXPECT_EQ (home.getSettingsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (GlobalSettingsTest, AnUnreadableFileGivesDefaults)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind root";
+
+    writePluginFile ("WindowSize=\"1.5\"");
+    chmod (home.getPluginSettingsFile().getFullPathName().toRawUTF8(), 0);
+
+    EXPECT_DOUBLE_EQ (settings.getPluginDouble ("WindowSize", 1.0), 1.0);
+}
+
+TEST_F (GlobalSettingsTest, TwoInstancesSavingDifferentKeysKeepBoth)
+{
+    GlobalSettings first, second;
+
+    first.reloadPluginSettings();
+    second.reloadPluginSettings();
+
+    first.reloadPluginSettings();
+    first.setPluginInt ("Animation", 0);
+    ASSERT_TRUE (first.savePluginSettings());
+
+    second.reloadPluginSettings();
+    second.setPluginDouble ("WindowSize", 1.5);
+    ASSERT_TRUE (second.savePluginSettings());
+
+    GlobalSettings reader;
+    EXPECT_FALSE (reader.getPluginBool ("Animation", true));
+    EXPECT_DOUBLE_EQ (reader.getPluginDouble ("WindowSize", 1.0), 1.5);
+}
+
+TEST_F (GlobalSettingsTest, ALinkedDataFolderResolvesToItsTarget)
+{
+    const auto target = home.getRoot().getChildFile ("elsewhere");
+    ASSERT_TRUE (target.createDirectory());
+    ASSERT_TRUE (target.createSymbolicLink (home.getMakerFolder(), false));
+
+    EXPECT_EQ (settings.getDataFolder(), target);
+    EXPECT_EQ (settings.getSettingsFolder(), target.getChildFile ("Settings"));
+    EXPECT_TRUE (target.getChildFile ("Settings").isDirectory());
+}
+
+TEST_F (GlobalSettingsTest, ReferencesToOtherFilesAreNotFollowed)
+{
+    const auto secret = home.getRoot().getChildFile ("secret.txt");
+    ASSERT_TRUE (secret.replaceWithText ("0.75"));
+
+    writeFile (home.getPluginSettingsFile(),
+               "<!DOCTYPE PlinthVanta_GLOBAL_SETTINGS [<!ENTITY s SYSTEM \"" + secret.getFullPathName() + "\">]>"
+               "<PlinthVanta_GLOBAL_SETTINGS WindowSize=\"&s;\"/>");
+
+    EXPECT_NE (settings.getPluginDouble ("WindowSize", 1.0), 0.75);
+}
+} // namespace

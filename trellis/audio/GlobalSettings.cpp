@@ -1,0 +1,255 @@
+#include "trellis/audio/GlobalSettings.h"
+
+#include "trellis/audio/DataFolder.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::String productDisplayName { "Plinth Vanta" };
+const juce::String makerDisplayName { "Brightmoss" };
+const juce::String settingsSubPath { "/Settings" };
+const juce::String tempSubPath { "/Temp" };
+const juce::String newsSubPath { "/News" };
+const juce::String presetsSubPath { "/Presets/" };
+const juce::String makerSettingsName { "/Brightmoss.brs" };
+const juce::String settingsExtension { ".brs" };
+const juce::String newsExtension { ".brn" };
+const juce::String makerRootTag { "BRIGHTMOSS_GLOBAL_SETTINGS" };
+const juce::String pluginRootTagSuffix { "_GLOBAL_SETTINGS" };
+} // namespace
+
+GlobalSettings::GlobalSettings()
+    : productName (productDisplayName.removeCharacters (" ")),
+      makerName (makerDisplayName.removeCharacters (" "))
+{
+}
+
+GlobalSettings::~GlobalSettings() = default;
+
+//==============================================================================
+juce::File GlobalSettings::getDataFolder() const
+{
+    return resolveAndCreateFolder (juce::File (DataFolder::getCommonDocumentsPath() + "/" + makerName));
+}
+
+juce::File GlobalSettings::getSettingsFolder() const
+{
+    return resolveAndCreateFolder (juce::File (getDataFolder().getFullPathName() + settingsSubPath));
+}
+
+juce::File GlobalSettings::getTempFolder() const
+{
+    return resolveAndCreateFolder (juce::File (getDataFolder().getFullPathName() + tempSubPath));
+}
+
+juce::File GlobalSettings::getNewsFolder() const
+{
+    return resolveAndCreateFolder (juce::File (getTempFolder().getFullPathName() + newsSubPath));
+}
+
+juce::File GlobalSettings::getPresetsFolder() const
+{
+    return resolveAndCreateFolder (juce::File (getDataFolder().getFullPathName() + presetsSubPath + productName));
+}
+
+juce::File GlobalSettings::getMakerSettingsFile() const
+{
+    return juce::File (getSettingsFolder().getFullPathName() + makerSettingsName);
+}
+
+juce::File GlobalSettings::getPluginSettingsFile() const
+{
+    return juce::File (getSettingsFolder().getFullPathName() + "/" + productName + settingsExtension);
+}
+
+juce::File GlobalSettings::getNewsFile() const
+{
+    return juce::File (getNewsFolder().getFullPathName() + "/" + productName + newsExtension);
+}
+
+juce::File GlobalSettings::getModuleFile() const
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+}
+
+juce::String GlobalSettings::getMakerRootTag() const
+{
+    return makerRootTag;
+}
+
+juce::String GlobalSettings::getPluginRootTag() const
+{
+    return productName + pluginRootTagSuffix;
+}
+
+//==============================================================================
+juce::File GlobalSettings::resolveAndCreateFolder (const juce::File& folder)
+{
+    auto resolved = folder;
+
+    if (resolved.isSymbolicLink())
+        resolved = resolved.getLinkedTarget();
+
+    if (resolved.getFullPathName().isEmpty() || ! resolved.exists())
+        resolved.createDirectory();
+
+    return resolved;
+}
+
+std::unique_ptr<juce::XmlElement> GlobalSettings::sortAttributesByName (const juce::XmlElement& source)
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < source.getNumAttributes(); ++i)
+        names.add (source.getAttributeName (i));
+
+    names.sort (true);
+
+    auto sorted = std::make_unique<juce::XmlElement> (source.getTagName());
+
+    for (const auto& name : names)
+        sorted->setAttribute (name, source.getStringAttribute (name));
+
+    return sorted;
+}
+
+std::unique_ptr<juce::XmlElement> GlobalSettings::parseFile (const juce::File& file)
+{
+    if (file.isDirectory())
+        return {};
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return {};
+
+    const auto text = in.readEntireStreamAsString();
+
+    if (in.getStatus().failed())
+        return {};
+
+    return juce::parseXML (text);
+}
+
+juce::XmlElement::TextFormat GlobalSettings::fileFormat()
+{
+    juce::XmlElement::TextFormat format;
+    format.addDefaultHeader = true;
+    format.lineWrapLength = 60;
+    format.newLineChars = "\r\n";
+    return format;
+}
+
+bool GlobalSettings::writeElement (const juce::XmlElement& element, const juce::File& file)
+{
+    // The framework writes a temporary sibling and renames it over the target, so a
+    // failed write leaves the old file as it was.
+    return element.writeTo (file, fileFormat());
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> GlobalSettings::loadSettingsFile (const juce::File& file, const juce::String& rootTag)
+{
+    if (! file.exists())
+        file.create();
+
+    auto parsed = parseFile (file);
+
+    if (parsed == nullptr)
+        parsed = std::make_unique<juce::XmlElement> (rootTag);
+
+    return sortAttributesByName (*parsed);
+}
+
+juce::XmlElement* GlobalSettings::reloadMakerSettings()
+{
+    makerSettings = loadSettingsFile (getMakerSettingsFile(), getMakerRootTag());
+    return makerSettings.get();
+}
+
+juce::XmlElement* GlobalSettings::reloadPluginSettings()
+{
+    pluginSettings = loadSettingsFile (getPluginSettingsFile(), getPluginRootTag());
+    return pluginSettings.get();
+}
+
+juce::XmlElement& GlobalSettings::maker()
+{
+    if (makerSettings == nullptr)
+        reloadMakerSettings();
+
+    return *makerSettings;
+}
+
+juce::XmlElement& GlobalSettings::plugin()
+{
+    if (pluginSettings == nullptr)
+        reloadPluginSettings();
+
+    return *pluginSettings;
+}
+
+void GlobalSettings::keepSorted (std::unique_ptr<juce::XmlElement>& element, bool keyWasNew)
+{
+    // Attributes stay in name order in memory, so a key set for the first time is written
+    // in its place rather than at the end.
+    if (keyWasNew)
+        element = sortAttributesByName (*element);
+}
+
+//==============================================================================
+bool GlobalSettings::getMakerBool (const juce::String& key, bool defaultValue)
+{
+    return maker().getBoolAttribute (key, defaultValue);
+}
+
+void GlobalSettings::setMakerInt (const juce::String& key, int value)
+{
+    const auto isNew = ! maker().hasAttribute (key);
+    makerSettings->setAttribute (juce::Identifier (key), value);
+    keepSorted (makerSettings, isNew);
+}
+
+void GlobalSettings::saveMakerSettings()
+{
+    writeElement (maker(), getMakerSettingsFile());
+}
+
+double GlobalSettings::getPluginDouble (const juce::String& key, double defaultValue)
+{
+    const auto value = plugin().getDoubleAttribute (key, defaultValue);
+
+    // "nan" and "inf" parse as numbers, but no setting can use them.
+    return std::isfinite (value) ? value : defaultValue;
+}
+
+bool GlobalSettings::getPluginBool (const juce::String& key, bool defaultValue)
+{
+    return plugin().getBoolAttribute (key, defaultValue);
+}
+
+void GlobalSettings::setPluginDouble (const juce::String& key, double value)
+{
+    const auto isNew = ! plugin().hasAttribute (key);
+    pluginSettings->setAttribute (juce::Identifier (key), value);
+    keepSorted (pluginSettings, isNew);
+}
+
+void GlobalSettings::setPluginInt (const juce::String& key, int value)
+{
+    const auto isNew = ! plugin().hasAttribute (key);
+    pluginSettings->setAttribute (juce::Identifier (key), value);
+    keepSorted (pluginSettings, isNew);
+}
+
+bool GlobalSettings::savePluginSettings()
+{
+    if (pluginSettings == nullptr)
+        reloadPluginSettings();
+
+    if (pluginSettings == nullptr)
+        return false;
+
+    return writeElement (*pluginSettings, getPluginSettingsFile());
+}

@@ -1,12 +1,25 @@
 #include "plugin/PlinthVantaProcessor.h"
 
 #include "plugin/PlinthVantaParameterTexts.h"
+#include "plugin/PresetFile.h"
 #include "trellis/audio/ProtectedLiteral.h"
 
 #include <PlinthVantaResources.h>
 
 namespace
 {
+const juce::String leftHandedMouseKey { "BM-LHMouse" };
+const juce::String accelerateGuiKey { "BM-AccelerateGUI" };
+const juce::String windowSizeKey { "WindowSize" };
+const juce::String brightnessKey { "Brightness" };
+const juce::String contrastKey { "Contrast" };
+const juce::String animationKey { "Animation" };
+const juce::String disableSidechainKey { "DisableSidechain" };
+
+const juce::String stateTag { "PlinthVanta_SETTINGS" };
+const juce::String stateVersion { "1.2.0" };
+const juce::String initPresetName { "/Init.brp" };
+
 const juce::StringArray waveNames { "SINE", "TRIANGLE", "RAMP UP", "RAMP DOWN", "SQUARE",
                                     "SINE UP", "SINE DOWN", "EXP UP", "EXP DOWN", "S&H" };
 
@@ -41,11 +54,10 @@ PlinthVantaProcessor::PlinthVantaProcessor()
     if (softBypass.engaged)
         softBypass.switchSoftBypass (false);
 
+    loadGlobalSettings();
     decodeClickSamples();
     createParameters();
-
-    for (auto* parameter : getParameters())
-        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+    loadInitPreset();
 }
 
 PlinthVantaProcessor::~PlinthVantaProcessor() = default;
@@ -214,28 +226,191 @@ juce::AudioProcessorEditor* PlinthVantaProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void PlinthVantaProcessor::getStateInformation (juce::MemoryBlock& destData)
+void PlinthVantaProcessor::loadGlobalSettings()
 {
-    juce::XmlElement state ("PlinthVanta_SETTINGS");
+    settings.reloadMakerSettings();
+    leftHandedMouse = settings.getMakerBool (leftHandedMouseKey, false);
+    accelerateGui = settings.getMakerBool (accelerateGuiKey, false);
+
+    settings.reloadPluginSettings();
+    windowSize = juce::jlimit (0.5, 2.0, settings.getPluginDouble (windowSizeKey, 1.0));
+    brightness = (float) juce::jlimit (-0.5, 0.5, settings.getPluginDouble (brightnessKey, 0.0));
+    contrast = (float) juce::jlimit (-0.5, 0.5, settings.getPluginDouble (contrastKey, 0.0));
+    animation.store (settings.getPluginBool (animationKey, true));
+    disableSidechain.store (settings.getPluginBool (disableSidechainKey, false));
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> PlinthVantaProcessor::createStateXml()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    auto state = std::make_unique<juce::XmlElement> (stateTag);
 
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            state.setAttribute (ranged->getParameterID(), (double) ranged->getValue());
+            state->setAttribute (ranged->getParameterID(), juce::String (ranged->getValue()));
 
-    copyXmlToBinary (state, destData);
+    state->setAttribute ("Version", stateVersion);
+    state->setAttribute ("EasterEgg", clickSamplesEnabled.load() ? "1" : "0");
+    return state;
+}
+
+void PlinthVantaProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = createStateXml();
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+
+        state->setAttribute ("Preset", getCurrentPresetPath());
+        // wraps instead of overflowing after a restored counter at the top of the range
+        parameterCounter = (int) ((juce::uint32) parameterCounter + 1u);
+        state->setAttribute ("Parameter", parameterCounter);
+        state->setAttribute ("ParameterLock", lockedParameterText);
+    }
+
+    copyXmlToBinary (*state, destData);
 }
 
 void PlinthVantaProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // the framework's reader takes only a blob longer than 8 bytes with the magic and a
+    // length of 1 to 2^31 - 1, and reads no further than the blob's end
     const auto state = getXmlFromBinary (data, sizeInBytes);
 
-    if (state == nullptr || ! state->hasTagName ("PlinthVanta_SETTINGS"))
+    if (state == nullptr)
         return;
 
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+
+        setCurrentPresetPath (state->getStringAttribute ("Preset"));
+        parameterCounter = state->getIntAttribute ("Parameter", 0);
+
+        const auto lockText = state->getStringAttribute ("ParameterLock");
+        juce::StringArray names;
+        names.addTokens (lockText, "|", "");
+        lockedParameterNames = names;
+        lockedParameterText = lockText;
+    }
+
+    applyStateXml (state.get(), false);
+}
+
+bool PlinthVantaProcessor::applyStateXml (const juce::XmlElement* state, bool presetMode)
+{
+    suspendProcessing (true);
+
+    if (state != nullptr && state->getTagName() == stateTag)
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+
+        releaseResources();
+
+        for (auto* parameter : getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+            if (ranged == nullptr)
+                continue;
+
+            if (presetMode && (ranged == bypass || lockedParameterNames.contains (ranged->name)))
+                continue;
+
+            const auto fallback = (double) ranged->getDefaultValue();
+            auto v = state->getDoubleAttribute (ranged->getParameterID(), fallback);
+
+            if (! std::isfinite (v))
+                v = fallback;
+
+            // clamped here as well: the on/off class stores what it is given
+            const auto value = (float) juce::jlimit (0.0, 1.0, v);
+
+            ranged->beginChangeGesture();
+            ranged->setValue (value);
+            ranged->sendValueChangedMessageToListeners (value);
+            ranged->endChangeGesture();
+        }
+
+        clickSamplesEnabled.store (state->getBoolAttribute ("EasterEgg", false));
+    }
+
+    suspendProcessing (false);
+    return true;
+}
+
+//==============================================================================
+void PlinthVantaProcessor::loadPresetFile (const juce::File& file)
+{
+    setCurrentPresetPath (file.getFullPathName());
+
+    if (! PresetFile::passesMarkerTest (file, PresetFile::getPresetMarker()))
+        return;
+
+    const auto state = GlobalSettings::parseFile (file);
+    applyStateXml (state.get(), true);
+}
+
+juce::String PlinthVantaProcessor::savePresetFile (const juce::File& file)
+{
+    const auto state = createStateXml();
+    file.getParentDirectory().createDirectory();
+
+    // a write that failed leaves any older file in place, which must not pass as saved
+    const auto written = GlobalSettings::writeElement (*state, file);
+
+    if (written && PresetFile::passesMarkerTest (file, PresetFile::getSavedFileMarker()))
+        return {};
+
+    return PresetFile::getSaveErrorText();
+}
+
+void PlinthVantaProcessor::copyPresetToClipboard()
+{
+    juce::SystemClipboard::copyTextToClipboard (createStateXml()->toString (GlobalSettings::fileFormat()));
+}
+
+void PlinthVantaProcessor::pastePresetFromClipboard()
+{
+    applyClipboardText (juce::SystemClipboard::getTextFromClipboard());
+}
+
+void PlinthVantaProcessor::applyClipboardText (const juce::String& text)
+{
+    const auto state = juce::parseXML (text);
+    applyStateXml (state.get(), false);
+}
+
+void PlinthVantaProcessor::loadInitPreset()
+{
+    const juce::File initPreset (settings.getPresetsFolder().getFullPathName() + initPresetName);
+
+    if (! initPreset.existsAsFile())
+    {
+        for (auto* parameter : getParameters())
+        {
+            const auto v = parameter->getDefaultValue();
+            parameter->setValue (v);
+            parameter->sendValueChangedMessageToListeners (v);
+        }
+
+        return;
+    }
+
+    loadPresetFile (initPreset);
+
     for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (state->hasAttribute (ranged->getParameterID()))
-                ranged->setValueNotifyingHost ((float) state->getDoubleAttribute (ranged->getParameterID()));
+    {
+        const auto v = juce::jlimit (0.0f, 1.0f, parameter->getValue());
+
+        if (auto* floatParameter = dynamic_cast<trellis::TrellisParameterFloat*> (parameter))
+            floatParameter->defaultValue = floatParameter->range.snapToLegalValue (floatParameter->range.convertFrom0to1 (v));
+        else if (auto* choiceParameter = dynamic_cast<trellis::TrellisParameterChoice*> (parameter))
+            choiceParameter->defaultValue = choiceParameter->range.snapToLegalValue (choiceParameter->range.convertFrom0to1 (v));
+        else if (auto* boolParameter = dynamic_cast<trellis::TrellisParameterBool*> (parameter))
+            boolParameter->defaultValue = parameter->getValue();
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

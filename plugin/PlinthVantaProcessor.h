@@ -40,6 +40,24 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** Reads the editor settings and the product's switches from the settings files. */
+    void loadGlobalSettings();
+
+    // One element carries the settings in the host's state, in preset files and on the
+    // clipboard. Loads suspend processing and set the parameters under the callback lock.
+    std::unique_ptr<juce::XmlElement> createStateXml();
+    /** Preset mode leaves "Bypass" and the locked parameters alone. Always true. */
+    bool applyStateXml (const juce::XmlElement* state, bool presetMode);
+    void loadPresetFile (const juce::File& file);
+    /** An error text, empty when the file was written and verified. */
+    juce::String savePresetFile (const juce::File& file);
+    void copyPresetToClipboard();
+    void pastePresetFromClipboard();
+    /** What a paste does with the clipboard's text. */
+    void applyClipboardText (const juce::String& text);
+    /** The Init preset's values become the current values and the defaults. */
+    void loadInitPreset();
+
     /** The value-changed callback of every parameter: raises the dirty flag and, for
         "LFO Rate", arms the next click sample. */
     void onParameterValueChanged (const juce::String& name, float normalisedValue);

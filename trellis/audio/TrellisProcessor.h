@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/SoftBypass.h"
+#include "trellis/audio/GlobalSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -67,6 +68,7 @@ public:
     bool leftHandedMouse = false;
     bool accelerateGui = false;
     int parameterCounter = 0;
+    GlobalSettings settings;
 
     juce::Random random { 1 };
     juce::AudioPlayHead* playHead = nullptr;

@@ -1,0 +1,68 @@
+#include "plugin/PresetFile.h"
+
+namespace
+{
+// "<Plinth" and "_SE" (of the element tag) in marker digits.
+const juce::String presetMarker { "3c506c696e7468" };
+const juce::String savedFileMarker { "5f5345" };
+const juce::String saveErrorText { "The preset was not saved" };
+const juce::String presetExtension { ".brp" };
+} // namespace
+
+juce::String PresetFile::getPresetMarker() { return presetMarker; }
+juce::String PresetFile::getSavedFileMarker() { return savedFileMarker; }
+juce::String PresetFile::getSaveErrorText() { return saveErrorText; }
+juce::String PresetFile::getExtension() { return presetExtension; }
+
+juce::String PresetFile::encodeForMarkerTest (const void* data, size_t numBytes)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+
+    const auto* bytes = static_cast<const juce::int8*> (data);
+    juce::MemoryOutputStream out (numBytes * 8 + 1);
+
+    for (size_t i = 0; i < numBytes; ++i)
+    {
+        auto value = static_cast<juce::uint32> (static_cast<juce::int32> (bytes[i]));
+        char text[8];
+        auto length = 0;
+
+        do
+        {
+            text[length++] = digits[value & 0xf];
+            value >>= 4;
+        }
+        while (value != 0);
+
+        while (length > 0)
+            out.writeByte (text[--length]);
+    }
+
+    return out.toString();
+}
+
+bool PresetFile::passesMarkerTest (const juce::File& file, const juce::String& marker)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || file.getSize() <= 0)
+        return false;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    juce::HeapBlock<char> start (markerTestLength);
+    int numRead = 0;
+
+    while (numRead < markerTestLength)
+    {
+        const auto got = in.read (start + numRead, markerTestLength - numRead);
+
+        if (got <= 0)
+            break;
+
+        numRead += got;
+    }
+
+    return marker.isEmpty() || encodeForMarkerTest (start, (size_t) numRead).contains (marker);
+}

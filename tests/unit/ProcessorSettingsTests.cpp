@@ -1,0 +1,55 @@
+#include "plugin/PlinthVantaProcessor.h"
+
+#include "tests/unit/ScopedDataHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct StoredSettings
+{
+    const char* pluginAttributes;
+    const char* makerAttributes;
+    double windowSize;
+    float brightness, contrast;
+    bool animation, disableSidechain, leftHanded, accelerateGui;
+};
+
+class ProcessorSettingsTest : public testing::TestWithParam<StoredSettings>
+{
+protected:
+    ScopedDataHome home;
+};
+
+TEST_P (ProcessorSettingsTest, ConstructionLoadsClampedSettings)
+{
+    const auto& stored = GetParam();
+    home.getSettingsFolder().createDirectory();
+
+    if (*stored.pluginAttributes != 0)
+        ASSERT_TRUE (home.getPluginSettingsFile().replaceWithText (juce::String ("<PlinthVanta_GLOBAL_SETTINGS ") + stored.pluginAttributes + "/>"));
+
+    if (*stored.makerAttributes != 0)
+        ASSERT_TRUE (home.getMakerSettingsFile().replaceWithText (juce::String ("<BRIGHTMOSS_GLOBAL_SETTINGS ") + stored.makerAttributes + "/>"));
+
+    PlinthVantaProcessor processor;
+
+    EXPECT_DOUBLE_EQ (processor.windowSize, stored.windowSize);
+    EXPECT_FLOAT_EQ (processor.brightness, stored.brightness);
+    EXPECT_FLOAT_EQ (processor.contrast, stored.contrast);
+    EXPECT_EQ (processor.animation.load(), stored.animation);
+    EXPECT_EQ (processor.disableSidechain.load(), stored.disableSidechain);
+    EXPECT_EQ (processor.leftHandedMouse, stored.leftHanded);
+    EXPECT_EQ (processor.accelerateGui, stored.accelerateGui);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    StoredValues, ProcessorSettingsTest,
+    testing::Values (
+        StoredSettings { "", "", 1.0, 0.0f, 0.0f, true, false, false, false },
+        StoredSettings { R"(WindowSize="3.5" Brightness="-0.8" Contrast="0.7")", "", 2.0, -0.5f, 0.5f, true, false, false, false },
+        StoredSettings { R"(WindowSize="0.1" Brightness="0.25" Contrast="-1")", "", 0.5, 0.25f, -0.5f, true, false, false, false },
+        StoredSettings { R"(WindowSize="big" Animation="0" DisableSidechain="1")", "", 0.5, 0.0f, 0.0f, false, true, false, false },
+        StoredSettings { R"(WindowSize="nan" Brightness="inf")", R"(BM-LHMouse="yes" BM-AccelerateGUI="1")", 1.0, 0.0f, 0.0f, true, false, true, true },
+        StoredSettings { R"(WindowSize="1.25")", R"(BM-LHMouse="0" BM-AccelerateGUI="no")", 1.25, 0.0f, 0.0f, true, false, false, false }));
+} // namespace

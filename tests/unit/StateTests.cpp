@@ -1,0 +1,429 @@
+#include "plugin/PlinthVantaProcessor.h"
+#include "plugin/PresetFile.h"
+
+#include "tests/unit/ScopedDataHome.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace
+{
+// One distinct non-default value per parameter, in parameter order.
+const std::vector<float> otherValues { 0.25f, 0.125f, 3.0f / 9.0f, 0.0f, 0.75f, 0.375f, 0.0f,
+                                       0.5f, 0.625f, 0.875f, 0.3f, 0.0f };
+
+class StateTest : public testing::Test
+{
+protected:
+    void setAll (PlinthVantaProcessor& p, const std::vector<float>& values)
+    {
+        const auto& parameters = p.getParameters();
+
+        for (int i = 0; i < parameters.size(); ++i)
+            parameters[i]->setValueNotifyingHost (values[(size_t) i]);
+    }
+
+    static std::vector<float> valuesOf (PlinthVantaProcessor& p)
+    {
+        std::vector<float> values;
+
+        for (auto* parameter : p.getParameters())
+            values.push_back (parameter->getValue());
+
+        return values;
+    }
+
+    static std::vector<float> defaultsOf (PlinthVantaProcessor& p)
+    {
+        std::vector<float> values;
+
+        for (auto* parameter : p.getParameters())
+            values.push_back (parameter->getDefaultValue());
+
+        return values;
+    }
+
+    static juce::MemoryBlock blobOf (const juce::String& xml)
+    {
+        juce::MemoryBlock blob;
+        juce::MemoryOutputStream out (blob, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) xml.getNumBytesAsUTF8());
+        out << xml;
+        out.writeByte (0);
+        return blob;
+    }
+
+    static juce::String presetText (const juce::String& attributes)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PlinthVanta_SETTINGS " + attributes + "/>\r\n";
+    }
+
+    juce::File writePreset (const juce::String& name, const juce::String& text)
+    {
+        const auto file = home.getRoot().getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
+    }
+
+    ScopedDataHome home;
+};
+
+TEST_F (StateTest, HostStateRestoresEveryParameterInAFreshInstance)
+{
+    PlinthVantaProcessor source;
+    setAll (source, otherValues);
+    source.clickSamplesEnabled.store (true);
+    source.setCurrentPresetPath ("/some/where/My Preset.brp");
+    source.lockedParameterNames = { "LFO Rate", "Mix" };
+    source.lockedParameterText = "LFO Rate|Mix";
+
+    juce::MemoryBlock blob;
+    source.getStateInformation (blob);
+
+    PlinthVantaProcessor restored;
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_EQ (valuesOf (restored), valuesOf (source));
+    EXPECT_TRUE (restored.clickSamplesEnabled.load());
+    EXPECT_EQ (restored.getCurrentPresetPath(), "/some/where/My Preset.brp");
+    EXPECT_EQ (restored.lockedParameterNames, juce::StringArray ({ "LFO Rate", "Mix" }));
+    EXPECT_EQ (restored.lockedParameterText, "LFO Rate|Mix");
+    EXPECT_EQ (restored.parameterCounter, 1);
+}
+
+TEST_F (StateTest, BlobIsTheFrameworksContainerAroundOneLineOfXml)
+{
+    PlinthVantaProcessor processor;
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+
+    const auto* bytes = static_cast<const char*> (blob.getData());
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (juce::String (bytes, 4), "VC2!");
+
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+    ASSERT_EQ (blob.getSize(), (size_t) length + 9);
+    EXPECT_EQ (bytes[8 + length], 0);
+
+    const auto text = juce::String::fromUTF8 (bytes + 8, (int) length);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << text;
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+
+    const auto state = juce::parseXML (text);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getTagName(), "PlinthVanta_SETTINGS");
+
+    const juce::StringArray expected { "LFORate", "LFOPhase", "LFOWave", "LFOSync", "Balance", "Tremolo", "Vibrato",
+                                       "Panner", "Vanta", "VantaSpeed", "Mix", "Bypass", "Version", "EasterEgg",
+                                       "Preset", "Parameter", "ParameterLock" };
+    ASSERT_EQ (state->getNumAttributes(), expected.size());
+
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (state->getAttributeName (i), expected[i]);
+
+    EXPECT_EQ (state->getStringAttribute ("Version"), "1.2.0");
+    EXPECT_EQ (state->getStringAttribute ("EasterEgg"), "0");
+    EXPECT_EQ (state->getStringAttribute ("Preset"), "Init");
+}
+
+TEST_F (StateTest, EverySaveCountsOnFromTheLastRestoredCounter)
+{
+    PlinthVantaProcessor processor;
+    auto counterOfNextSave = [&processor]
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize())->getIntAttribute ("Parameter");
+    };
+
+    EXPECT_EQ (counterOfNextSave(), 1);
+    EXPECT_EQ (counterOfNextSave(), 2);
+
+    const auto restore = [&processor] (const juce::MemoryBlock& blob) { processor.setStateInformation (blob.getData(), (int) blob.getSize()); };
+
+    restore (blobOf (R"(<PlinthVanta_SETTINGS Parameter="41"/>)"));
+    EXPECT_EQ (counterOfNextSave(), 42);
+
+    restore (blobOf (R"(<PlinthVanta_SETTINGS/>)"));
+    EXPECT_EQ (counterOfNextSave(), 1);
+
+    restore (blobOf (R"(<PlinthVanta_SETTINGS Parameter="2147483647"/>)"));
+    EXPECT_EQ (counterOfNextSave(), std::numeric_limits<int>::min());
+}
+
+TEST_F (StateTest, BadHostBlobsChangeNoParameter)
+{
+    const juce::String valid = R"(<PlinthVanta_SETTINGS LFORate="0.1" Mix="0.2" Bypass="0"/>)";
+    const auto good = blobOf (valid);
+
+    auto truncated = good;
+    truncated.setSize (good.getSize() - 10);
+
+    auto withLength = [] (juce::MemoryBlock blob, juce::uint32 length)
+    {
+        static_cast<juce::uint32*> (blob.getData())[1] = juce::ByteOrder::swapIfBigEndian (length);
+        return blob;
+    };
+    auto noMagic = good;
+    static_cast<char*> (noMagic.getData())[0] = 'W';
+
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases {
+        { "empty", {} },
+        { "header only", juce::MemoryBlock (good.getData(), 8) },
+        { "no magic", noMagic },
+        { "zero length", withLength (good, 0) },
+        { "negative length", withLength (good, 0x80000000u) },
+        { "length beyond a cut document", withLength (truncated, 1000000) },
+        { "cut document", truncated },
+        { "malformed", blobOf (R"(<PlinthVanta_SETTINGS LFORate="0.1)") },
+        { "other tag", blobOf (R"(<OtherPlugin_SETTINGS LFORate="0.1" Mix="0.2"/>)") },
+        { "text", blobOf ("hello") },
+    };
+
+    for (const auto& [name, blob] : cases)
+    {
+        PlinthVantaProcessor processor;
+        const auto before = valuesOf (processor);
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (valuesOf (processor), before) << name;
+    }
+
+    PlinthVantaProcessor processor;
+    processor.setStateInformation (nullptr, -5);
+    EXPECT_EQ (valuesOf (processor), defaultsOf (processor));
+}
+
+TEST_F (StateTest, AnotherTagStillSetsTheHostOnlyMembers)
+{
+    PlinthVantaProcessor processor;
+    const auto blob = blobOf (R"(<Other Preset="x.brp" Parameter="7" ParameterLock="Mix||Vanta" LFORate="0.1"/>)");
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_EQ (processor.getCurrentPresetPath(), "x.brp");
+    EXPECT_EQ (processor.parameterCounter, 7);
+    EXPECT_EQ (processor.lockedParameterNames, juce::StringArray ({ "Mix", "", "Vanta" }));
+    EXPECT_EQ (valuesOf (processor), defaultsOf (processor));
+}
+
+TEST_F (StateTest, AttributeValuesTakeDefaultsClampsAndZeros)
+{
+    PlinthVantaProcessor processor;
+    setAll (processor, otherValues);
+
+    processor.applyClipboardText (R"(<PlinthVanta_SETTINGS LFORate="abc" LFOPhase="nan" Balance="inf" Tremolo="-3"
+                                      Vibrato="7.5" Panner="1e400" Mix="0.5x" Bypass="5" Vanta="-1"/>)");
+
+    EXPECT_EQ (processor.lfoRate->getValue(), 0.0f);
+    EXPECT_EQ (processor.lfoPhase->getValue(), processor.lfoPhase->getDefaultValue());
+    EXPECT_EQ (processor.balance->getValue(), processor.balance->getDefaultValue());
+    EXPECT_EQ (processor.tremolo->getValue(), 0.0f);
+    EXPECT_EQ (processor.vibrato->getValue(), 1.0f);
+    EXPECT_EQ (processor.panner->getValue(), processor.panner->getDefaultValue());
+    EXPECT_EQ (processor.mix->getValue(), 0.5f);
+    EXPECT_EQ (processor.bypass->getValue(), 1.0f);
+    EXPECT_EQ (processor.vanta->getValue(), 0.0f);
+
+    // missing attributes take the default, not the previous value
+    EXPECT_EQ (processor.lfoWave->getValue(), processor.lfoWave->getDefaultValue());
+    EXPECT_EQ (processor.vantaSpeed->getValue(), processor.vantaSpeed->getDefaultValue());
+    EXPECT_EQ (processor.lfoSync->getValue(), processor.lfoSync->getDefaultValue());
+}
+
+TEST_F (StateTest, PresetLoadLeavesBypassAndLockedParametersAlone)
+{
+    PlinthVantaProcessor processor;
+    const auto file = writePreset ("p.brp", presetText (R"(LFORate="0.1" Mix="0.2" Bypass="0" Tremolo="0.3" EasterEgg="1")"));
+
+    processor.bypass->setValueNotifyingHost (1.0f);
+    processor.mix->setValueNotifyingHost (0.9f);
+    processor.lockedParameterNames = { "Mix" };
+
+    processor.loadPresetFile (file);
+
+    EXPECT_EQ (processor.getCurrentPresetPath(), file.getFullPathName());
+    EXPECT_FLOAT_EQ (processor.lfoRate->getValue(), 0.1f);
+    EXPECT_FLOAT_EQ (processor.tremolo->getValue(), 0.3f);
+    EXPECT_FLOAT_EQ (processor.mix->getValue(), 0.9f);
+    EXPECT_EQ (processor.bypass->getValue(), 1.0f);
+    EXPECT_TRUE (processor.clickSamplesEnabled.load());
+
+    // names are matched with their blanks and case
+    processor.lockedParameterNames = { "LFORate", "mix" };
+    processor.loadPresetFile (writePreset ("q.brp", presetText (R"(LFORate="0.4" Mix="0.6")")));
+    EXPECT_FLOAT_EQ (processor.lfoRate->getValue(), 0.4f);
+    EXPECT_FLOAT_EQ (processor.mix->getValue(), 0.6f);
+    EXPECT_FALSE (processor.clickSamplesEnabled.load());
+}
+
+TEST_F (StateTest, HostStateAndPasteSetLockedParametersAndBypassToo)
+{
+    const juce::String state = R"(<PlinthVanta_SETTINGS Mix="0.2" Bypass="0"/>)";
+
+    for (const auto viaClipboard : { false, true })
+    {
+        PlinthVantaProcessor processor;
+        processor.lockedParameterNames = { "Mix" };
+
+        if (viaClipboard)
+        {
+            processor.applyClipboardText (state);
+        }
+        else
+        {
+            const auto blob = blobOf (state.replace ("/>", " ParameterLock=\"Mix\"/>"));
+            processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        }
+
+        EXPECT_FLOAT_EQ (processor.mix->getValue(), 0.2f) << viaClipboard;
+        EXPECT_EQ (processor.bypass->getValue(), 0.0f) << viaClipboard;
+    }
+}
+
+TEST_F (StateTest, MarkerDigitsAreSignedHexadecimalWithoutPadding)
+{
+    const unsigned char bytes[] = { 0x0a, 0xe9, 0x00, 0x7f, 0x80, 0xff, 0x3c };
+    EXPECT_EQ (PresetFile::encodeForMarkerTest (bytes, 1), "a");
+    EXPECT_EQ (PresetFile::encodeForMarkerTest (bytes + 1, 1), "ffffffe9");
+    EXPECT_EQ (PresetFile::encodeForMarkerTest (bytes, sizeof (bytes)), "affffffe907fffffff80ffffffff3c");
+    EXPECT_EQ (PresetFile::encodeForMarkerTest (bytes, 0), "");
+}
+
+TEST_F (StateTest, MarkerTestLooksAtTheFirst4096BytesOnly)
+{
+    const juce::String start ("<Plinth");
+
+    auto fileWithMarkerAt = [this, &start] (int offset)
+    {
+        return writePreset ("m" + juce::String (offset) + ".brp", juce::String::repeatedString (" ", offset) + start);
+    };
+
+    const auto& marker = PresetFile::getPresetMarker();
+    EXPECT_TRUE (PresetFile::passesMarkerTest (writePreset ("ten.brp", "<Plinth123"), marker));
+    EXPECT_FALSE (PresetFile::passesMarkerTest (writePreset ("ten2.brp", "<Plinth12"), "3c506c696e746831323334"));
+    EXPECT_TRUE (PresetFile::passesMarkerTest (fileWithMarkerAt (4096 - start.length()), marker));
+    EXPECT_FALSE (PresetFile::passesMarkerTest (fileWithMarkerAt (4097 - start.length()), marker));
+    EXPECT_FALSE (PresetFile::passesMarkerTest (fileWithMarkerAt (10000), marker));
+    EXPECT_TRUE (PresetFile::passesMarkerTest (writePreset ("any.brp", "x"), {}));
+    EXPECT_FALSE (PresetFile::passesMarkerTest (writePreset ("empty.brp", ""), {}));
+    EXPECT_FALSE (PresetFile::passesMarkerTest (home.getRoot(), {}));
+    EXPECT_FALSE (PresetFile::passesMarkerTest (home.getRoot().getChildFile ("missing.brp"), {}));
+    EXPECT_FALSE (PresetFile::passesMarkerTest (juce::File(), {}));
+}
+
+TEST_F (StateTest, BadPresetFilesChangeNothingButThePresetPath)
+{
+    PlinthVantaProcessor processor;
+    setAll (processor, otherValues);
+    const auto before = valuesOf (processor);
+
+    const auto folder = home.getRoot().getChildFile ("folder.brp");
+    folder.createDirectory();
+
+    const juce::File cases[] = {
+        home.getRoot().getChildFile ("missing.brp"),
+        writePreset ("empty.brp", ""),
+        folder,
+        writePreset ("nomarker.brp", R"(<OtherTag LFORate="0.1"/>)"),
+        writePreset ("late.brp", juce::String::repeatedString (" ", 5000) + R"(<PlinthVanta_SETTINGS LFORate="0.1"/>)"),
+        writePreset ("malformed.brp", R"(<PlinthVanta_SETTINGS LFORate="0.1)"),
+        writePreset ("binary.brp", juce::String::fromUTF8 ("<Plinth\xff\xfe\x01", 10)),
+        writePreset ("prefix.brp", R"(<PlinthVantaOther_SETTINGS LFORate="0.1"/>)"),
+    };
+
+    for (const auto& file : cases)
+    {
+        processor.loadPresetFile (file);
+        EXPECT_EQ (valuesOf (processor), before) << file.getFileName();
+        EXPECT_EQ (processor.getCurrentPresetPath(), file.getFullPathName());
+    }
+}
+
+TEST_F (StateTest, ReferencesInPresetFilesToOtherFilesAreNotFollowed)
+{
+    const auto secret = writePreset ("secret.txt", "0.125");
+    PlinthVantaProcessor processor;
+
+    processor.loadPresetFile (writePreset ("entity.brp",
+        "<!DOCTYPE PlinthVanta_SETTINGS [<!ENTITY s SYSTEM \"" + secret.getFullPathName() + "\">]>"
+        "<PlinthVanta_SETTINGS LFORate=\"&s;\"/>"));
+
+    EXPECT_NE (processor.lfoRate->getValue(), 0.125f);
+}
+
+TEST_F (StateTest, SavedPresetsPassBothMarkersAndLoadAgain)
+{
+    PlinthVantaProcessor source;
+    setAll (source, otherValues);
+    source.clickSamplesEnabled.store (true);
+    source.setCurrentPresetPath ("before");
+
+    const auto file = home.getPresetsFolder().getChildFile ("Bank/Deep/New.brp");
+    EXPECT_EQ (source.savePresetFile (file), "");
+    EXPECT_EQ (source.getCurrentPresetPath(), "before");
+
+    EXPECT_TRUE (PresetFile::passesMarkerTest (file, PresetFile::getPresetMarker()));
+    EXPECT_TRUE (PresetFile::passesMarkerTest (file, PresetFile::getSavedFileMarker()));
+
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+    EXPECT_FALSE (text.contains ("Preset=") || text.contains ("Parameter=") || text.contains ("ParameterLock"));
+
+    PlinthVantaProcessor target;
+    target.loadPresetFile (file);
+
+    auto expected = valuesOf (source);
+    expected.back() = target.bypass->getValue();
+    EXPECT_EQ (valuesOf (target), expected);
+    EXPECT_TRUE (target.clickSamplesEnabled.load());
+}
+
+TEST_F (StateTest, SavesThatCannotBeWrittenReportTheError)
+{
+    PlinthVantaProcessor processor;
+    const auto blocker = writePreset ("blocker", "a file, not a folder");
+    const auto folder = home.getRoot().getChildFile ("existing.brp");
+    folder.getChildFile ("inside").createDirectory();
+
+    EXPECT_EQ (processor.savePresetFile (blocker.getChildFile ("x.brp")), PresetFile::getSaveErrorText());
+    EXPECT_EQ (processor.savePresetFile (folder), PresetFile::getSaveErrorText());
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (PresetFile::getSaveErrorText().length(), 24);
+}
+
+TEST_F (StateTest, WithoutAnInitPresetDefaultsStayAndThePathIsTheInitialOne)
+{
+    PlinthVantaProcessor processor;
+    EXPECT_EQ (valuesOf (processor), defaultsOf (processor));
+    EXPECT_FLOAT_EQ (processor.lfoRate->getDefaultValue(), 0.6666667f);
+    EXPECT_EQ (processor.getCurrentPresetPath(), "Init");
+}
+
+TEST_F (StateTest, InitPresetValuesBecomeTheDefaults)
+{
+    home.getPresetsFolder().createDirectory();
+    const auto init = home.getPresetsFolder().getChildFile ("Init.brp");
+    ASSERT_TRUE (init.replaceWithText (presetText (R"(LFORate="0.25" LFOWave="0.5555556" LFOSync="0" Mix="0.75" Bypass="0" EasterEgg="1")")));
+
+    PlinthVantaProcessor processor;
+
+    EXPECT_EQ (processor.getCurrentPresetPath(), init.getFullPathName());
+    EXPECT_FLOAT_EQ (processor.lfoRate->getDefaultValue(), 0.25f);
+    EXPECT_EQ (processor.lfoWave->getIndex(), 5);
+    EXPECT_FLOAT_EQ (processor.lfoWave->defaultValue, 5.0f);
+    EXPECT_EQ (processor.lfoSync->getDefaultValue(), 0.0f);
+    EXPECT_FLOAT_EQ (processor.mix->getDefaultValue(), 0.75f);
+    EXPECT_TRUE (processor.clickSamplesEnabled.load());
+
+    // a preset load leaves "Bypass" alone, and missing attributes took the built-in defaults
+    EXPECT_EQ (processor.bypass->getDefaultValue(), 1.0f);
+    EXPECT_FLOAT_EQ (processor.balance->getDefaultValue(), 0.5f);
+    EXPECT_EQ (valuesOf (processor), defaultsOf (processor));
+
+    // a later state without "LFOWave" takes the Init preset's wave
+    processor.applyClipboardText ("<PlinthVanta_SETTINGS/>");
+    EXPECT_EQ (processor.lfoWave->getIndex(), 5);
+}
+} // namespace

@@ -14,7 +14,7 @@ const juce::String windowSizeKey { "WindowSize" };
 const juce::String brightnessKey { "Brightness" };
 const juce::String contrastKey { "Contrast" };
 const juce::String animationKey { "Animation" };
-const juce::String disableSidechainKey { "DisableSidechain" };
+const juce::String sidechainSwitchKey { "DisableSidechain" };
 
 const juce::String stateTag { "PlinthVanta_SETTINGS" };
 const juce::String stateVersion { "1.2.0" };
@@ -237,7 +237,7 @@ void PlinthVantaProcessor::loadGlobalSettings()
     brightness = (float) juce::jlimit (-0.5, 0.5, settings.getPluginDouble (brightnessKey, 0.0));
     contrast = (float) juce::jlimit (-0.5, 0.5, settings.getPluginDouble (contrastKey, 0.0));
     animation.store (settings.getPluginBool (animationKey, true));
-    disableSidechain.store (settings.getPluginBool (disableSidechainKey, false));
+    disableSidechain.store (settings.getPluginBool (sidechainSwitchKey, false));
 }
 
 //==============================================================================

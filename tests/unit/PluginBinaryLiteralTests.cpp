@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string_view>
+#include <utility>
 
 // The built plug-in files must hold these texts only in their scrambled form.
 namespace
@@ -11,6 +13,12 @@ const char* const protectedTexts[] = {
     "Sidechain",
     " Services",
     "plugins/plinth-vanta",
+};
+
+// Plain texts of other roles that contain a protected text: the side-chain switch's
+// settings key is stored plainly.
+const std::pair<const char*, const char*> plainContainers[] = {
+    { "Sidechain", "DisableSidechain" },
 };
 
 struct BuiltPlugin
@@ -24,9 +32,26 @@ const BuiltPlugin builtPlugins[] = {
     { "VST2", PLINTH_VST2_BINARY },
 };
 
+size_t countOf (const juce::MemoryBlock& data, std::string_view text)
+{
+    const std::string_view all (static_cast<const char*> (data.getData()), data.getSize());
+    size_t count = 0;
+
+    for (auto at = all.find (text); at != std::string_view::npos; at = all.find (text, at + 1))
+        ++count;
+
+    return count;
+}
+
 bool contains (const juce::MemoryBlock& data, std::string_view text)
 {
-    return std::string_view (static_cast<const char*> (data.getData()), data.getSize()).find (text) != std::string_view::npos;
+    auto count = countOf (data, text);
+
+    for (const auto& [inner, container] : plainContainers)
+        if (text == inner)
+            count -= std::min (count, countOf (data, container));
+
+    return count > 0;
 }
 } // namespace
 

@@ -8,6 +8,7 @@ namespace
 {
 struct StoredSettings
 {
+    const char* name;
     const char* pluginAttributes;
     const char* makerAttributes;
     double windowSize;
@@ -46,10 +47,11 @@ TEST_P (ProcessorSettingsTest, ConstructionLoadsClampedSettings)
 INSTANTIATE_TEST_SUITE_P (
     StoredValues, ProcessorSettingsTest,
     testing::Values (
-        StoredSettings { "", "", 1.0, 0.0f, 0.0f, true, false, false, false },
-        StoredSettings { R"(WindowSize="3.5" Brightness="-0.8" Contrast="0.7")", "", 2.0, -0.5f, 0.5f, true, false, false, false },
-        StoredSettings { R"(WindowSize="0.1" Brightness="0.25" Contrast="-1")", "", 0.5, 0.25f, -0.5f, true, false, false, false },
-        StoredSettings { R"(WindowSize="big" Animation="0" DisableSidechain="1")", "", 0.5, 0.0f, 0.0f, false, true, false, false },
-        StoredSettings { R"(WindowSize="nan" Brightness="inf")", R"(BM-LHMouse="yes" BM-AccelerateGUI="1")", 1.0, 0.0f, 0.0f, true, false, true, true },
-        StoredSettings { R"(WindowSize="1.25")", R"(BM-LHMouse="0" BM-AccelerateGUI="no")", 1.25, 0.0f, 0.0f, true, false, false, false }));
+        StoredSettings { "Nothing", "", "", 1.0, 0.0f, 0.0f, true, false, false, false },
+        StoredSettings { "Above", R"(WindowSize="3.5" Brightness="-0.8" Contrast="0.7")", "", 2.0, -0.5f, 0.5f, true, false, false, false },
+        StoredSettings { "Below", R"(WindowSize="0.1" Brightness="0.25" Contrast="-1")", "", 0.5, 0.25f, -0.5f, true, false, false, false },
+        StoredSettings { "Texts", R"(WindowSize="big" Animation="0" DisableSidechain="1")", "", 0.5, 0.0f, 0.0f, false, true, false, false },
+        StoredSettings { "NonFinite", R"(WindowSize="nan" Brightness="inf")", R"(BM-LHMouse="yes" BM-AccelerateGUI="1")", 1.0, 0.0f, 0.0f, true, false, true, true },
+        StoredSettings { "InRange", R"(WindowSize="1.25")", R"(BM-LHMouse="0" BM-AccelerateGUI="no")", 1.25, 0.0f, 0.0f, true, false, false, false }),
+    [] (const testing::TestParamInfo<StoredSettings>& info) { return std::string (info.param.name); });
 } // namespace

@@ -16,6 +16,11 @@ struct StoredSettings
     bool animation, disableSidechain, leftHanded, accelerateGui;
 };
 
+void PrintTo (const StoredSettings& stored, std::ostream* os)
+{
+    *os << stored.name;
+}
+
 class ProcessorSettingsTest : public testing::TestWithParam<StoredSettings>
 {
 protected:

@@ -31,6 +31,8 @@ public:
 
 private:
     juce::String previous;
+    // test processes run in parallel: a name of its own for every folder, not merely one
+    // that did not exist a moment ago
     juce::File root { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("plinth-data", "", false) };
+                          .getChildFile ("plinth-data-" + juce::Uuid().toString()) };
 };

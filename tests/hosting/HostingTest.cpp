@@ -173,7 +173,10 @@ TEST_P (Hosting, ProcessesBlocks)
 
 TEST_P (Hosting, StateRoundTripsIntoAFreshInstance)
 {
-    const std::vector<std::pair<int, float>> changes { { 0, 0.25f }, { 2, 1.0f }, { 3, 0.0f }, { 4, 0.75f }, { 7, 0.5f }, { 10, 0.125f } };
+    // every parameter away from its default, "Bypass" and "Vanta" included
+    const std::vector<std::pair<int, float>> changes { { 0, 0.25f }, { 1, 0.125f }, { 2, 1.0f }, { 3, 0.0f },
+                                                       { 4, 0.75f }, { 5, 0.375f }, { 6, 0.625f }, { 7, 0.5f },
+                                                       { 8, 0.0f }, { 9, 0.875f }, { 10, 0.125f }, { 11, 0.0f } };
 
     for (auto [index, value] : changes)
         plugin->getParameters()[index]->setValueNotifyingHost (value);

@@ -1,0 +1,542 @@
+#include "plugin/clap/ClapPluginInstance.h"
+
+#include "plugin/clap/ClapJuceRuntime.h"
+
+#include <cstring>
+
+namespace
+{
+// How often the host's main thread delivers the framework's waiting messages.
+constexpr uint32_t messageTimerPeriodMs = 20;
+
+constexpr size_t stateChunkSize = 4096;
+
+template <typename Extension>
+const Extension* hostExtension (const clap_host_t* host, const char* id)
+{
+    if (host == nullptr || host->get_extension == nullptr)
+        return nullptr;
+
+    return static_cast<const Extension*> (host->get_extension (host, id));
+}
+} // namespace
+
+//==============================================================================
+ClapPluginInstance::ClapPluginInstance (const clap_host_t* hostToUse,
+                                        const clap_plugin_descriptor_t* descriptor,
+                                        ProcessorFactory factory)
+    : host (hostToUse), createProcessor (std::move (factory))
+{
+    plugin.desc = descriptor;
+    plugin.plugin_data = this;
+
+    plugin.init = [] (const clap_plugin_t* p) { auto* self = from (p); return self != nullptr && self->init(); };
+
+    plugin.destroy = [] (const clap_plugin_t* p) { delete from (p); };
+
+    plugin.activate = [] (const clap_plugin_t* p, double rate, uint32_t minFrames, uint32_t maxFramesCount)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->activate (rate, minFrames, maxFramesCount);
+    };
+
+    plugin.deactivate = [] (const clap_plugin_t* p)
+    {
+        if (auto* self = from (p))
+            self->deactivate();
+    };
+
+    plugin.start_processing = [] (const clap_plugin_t* p)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->startProcessing();
+    };
+
+    plugin.stop_processing = [] (const clap_plugin_t* p)
+    {
+        if (auto* self = from (p))
+            self->stopProcessing();
+    };
+
+    plugin.reset = [] (const clap_plugin_t* p)
+    {
+        if (auto* self = from (p))
+            self->reset();
+    };
+
+    plugin.process = [] (const clap_plugin_t* p, const clap_process_t* process) -> clap_process_status
+    {
+        auto* self = from (p);
+        return self != nullptr && process != nullptr ? self->process (*process) : CLAP_PROCESS_ERROR;
+    };
+
+    plugin.get_extension = [] (const clap_plugin_t* p, const char* id) -> const void*
+    {
+        auto* self = from (p);
+        return self != nullptr && id != nullptr ? self->getExtension (id) : nullptr;
+    };
+
+    plugin.on_main_thread = [] (const clap_plugin_t* p)
+    {
+        if (auto* self = from (p))
+            self->onMainThread();
+    };
+}
+
+ClapPluginInstance::~ClapPluginInstance()
+{
+    if (active.load())
+        deactivate();
+
+    if (hostTimers != nullptr && messageTimer != CLAP_INVALID_ID)
+        hostTimers->unregister_timer (host, messageTimer);
+
+    if (processor != nullptr)
+    {
+        if (outbox != nullptr)
+            processor->removeListener (outbox.get());
+
+        processor->setPlayHead (nullptr);
+    }
+
+    outbox.reset();
+    parameters.reset();
+    processor.reset();
+}
+
+ClapPluginInstance* ClapPluginInstance::from (const clap_plugin_t* p) noexcept
+{
+    return p != nullptr ? static_cast<ClapPluginInstance*> (p->plugin_data) : nullptr;
+}
+
+//==============================================================================
+bool ClapPluginInstance::init()
+{
+    if (processor != nullptr || ! ClapJuceRuntime::isRunning())
+        return false;
+
+    ClapJuceRuntime::attachToCurrentThread();
+
+    processor.reset (createProcessor());
+
+    if (processor == nullptr)
+        return false;
+
+    // CLAP has no disabled ports: the side chain becomes an ordinary input, and a host that
+    // leaves it unconnected hands in silence, which the processor treats like a disabled bus.
+    processor->enableAllBuses();
+    mapPorts();
+
+    parameters = std::make_unique<ClapParameters> (*processor);
+    outbox = std::make_unique<ClapParameterOutbox> (*parameters, *host);
+    processor->addListener (outbox.get());
+    processor->setPlayHead (&playHead);
+
+    hostLatency = hostExtension<clap_host_latency_t> (host, CLAP_EXT_LATENCY);
+    hostTimers = hostExtension<clap_host_timer_support_t> (host, CLAP_EXT_TIMER_SUPPORT);
+
+    if (hostTimers != nullptr && hostTimers->register_timer != nullptr)
+        if (! hostTimers->register_timer (host, messageTimerPeriodMs, &messageTimer))
+            messageTimer = CLAP_INVALID_ID;
+
+    return true;
+}
+
+void ClapPluginInstance::mapPorts()
+{
+    auto mapDirection = [this] (bool isInput, std::array<Port, maximumPorts>& ports, int& count)
+    {
+        count = 0;
+
+        for (int bus = 0; bus < processor->getBusCount (isInput) && count < maximumPorts; ++bus)
+        {
+            auto* b = processor->getBus (isInput, bus);
+            const auto channels = b != nullptr && b->isEnabled() ? b->getNumberOfChannels() : 0;
+
+            if (channels > 0)
+                ports[(size_t) count++] = { bus, channels, processor->getChannelIndexInProcessBlockBuffer (isInput, bus, 0) };
+        }
+    };
+
+    mapDirection (true, inputPorts, numInputPorts);
+    mapDirection (false, outputPorts, numOutputPorts);
+}
+
+bool ClapPluginInstance::activate (double newSampleRate, uint32_t, uint32_t maxFramesCount)
+{
+    if (processor == nullptr || active.load() || newSampleRate <= 0.0 || maxFramesCount == 0
+        || maxFramesCount > (uint32_t) std::numeric_limits<int>::max())
+        return false;
+
+    sampleRate = newSampleRate;
+    maxFrames = maxFramesCount;
+
+    const auto channels = juce::jmax (1, processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
+    scratch.setSize (channels, (int) maxFrames, false, true, false);
+    midi.ensureSize (0);
+
+    processor->setRateAndBufferSizeDetails (sampleRate, (int) maxFrames);
+    processor->prepareToPlay (sampleRate, (int) maxFrames);
+
+    const auto latencyNow = processor->getLatencySamples();
+
+    if (latencyNow != latencyAtActivation.load() && hostLatency != nullptr && hostLatency->changed != nullptr)
+        hostLatency->changed (host);
+
+    latencyAtActivation.store (latencyNow);
+    restartRequested.store (false);
+    active.store (true);
+    return true;
+}
+
+void ClapPluginInstance::deactivate()
+{
+    if (processor == nullptr || ! active.load())
+        return;
+
+    processing.store (false);
+    active.store (false);
+    processor->releaseResources();
+}
+
+bool ClapPluginInstance::startProcessing()
+{
+    if (! active.load())
+        return false;
+
+    processing.store (true);
+    return true;
+}
+
+void ClapPluginInstance::stopProcessing()
+{
+    processing.store (false);
+}
+
+void ClapPluginInstance::reset()
+{
+    if (processor != nullptr && active.load())
+        processor->reset();
+}
+
+//==============================================================================
+clap_process_status ClapPluginInstance::process (const clap_process_t& process) noexcept
+{
+    if (processor == nullptr || ! active.load())
+        return CLAP_PROCESS_ERROR;
+
+    const juce::ScopedNoDenormals noDenormals;
+
+    // Every event of the block takes effect before the block (see the class comment).
+    applyInputEvents (process.in_events);
+    playHead.setTransport (process.transport, sampleRate);
+
+    for (uint32_t offset = 0; offset < process.frames_count;)
+    {
+        const auto frames = juce::jmin (process.frames_count - offset, maxFrames);
+        processChunk (process, offset, frames);
+        offset += frames;
+    }
+
+    outbox->sendTo (process.out_events);
+    checkLatency();
+    return CLAP_PROCESS_CONTINUE;
+}
+
+void ClapPluginInstance::applyInputEvents (const clap_input_events_t* in) noexcept
+{
+    if (in == nullptr || in->size == nullptr || in->get == nullptr)
+        return;
+
+    const auto count = in->size (in);
+
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const auto* header = in->get (in, i);
+
+        if (header == nullptr || header->space_id != CLAP_CORE_EVENT_SPACE_ID
+            || header->type != CLAP_EVENT_PARAM_VALUE || header->size < sizeof (clap_event_param_value_t))
+            continue;
+
+        const auto* event = reinterpret_cast<const clap_event_param_value_t*> (header);
+        parameters->applyHostValue (event->param_id, event->value);
+    }
+}
+
+void ClapPluginInstance::processChunk (const clap_process_t& process, uint32_t offset, uint32_t frames) noexcept
+{
+    const auto numFrames = (int) frames;
+    juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), scratch.getNumChannels(), numFrames);
+    block.clear();
+
+    for (int port = 0; port < numInputPorts && (uint32_t) port < process.audio_inputs_count; ++port)
+    {
+        const auto& source = process.audio_inputs[port];
+        const auto& target = inputPorts[(size_t) port];
+
+        if (source.data32 == nullptr)
+            continue;
+
+        for (int channel = 0; channel < target.channels && (uint32_t) channel < source.channel_count; ++channel)
+            if (source.data32[channel] != nullptr)
+                block.copyFrom (target.firstChannel + channel, 0, source.data32[channel] + offset, numFrames);
+    }
+
+    {
+        // Never wait for the lock: while the processor is being changed (state loads) the
+        // block goes out silent, as it does while the processor is suspended.
+        const juce::ScopedTryLock lock (processor->getCallbackLock());
+
+        if (lock.isLocked() && ! processor->isSuspended())
+            processor->processBlock (block, midi);
+        else
+            block.clear();
+    }
+
+    midi.clear();
+
+    for (uint32_t port = 0; port < process.audio_outputs_count; ++port)
+    {
+        auto& target = process.audio_outputs[port];
+
+        if (target.data32 == nullptr)
+            continue;
+
+        target.constant_mask = 0;
+
+        for (uint32_t channel = 0; channel < target.channel_count; ++channel)
+        {
+            auto* destination = target.data32[channel];
+
+            if (destination == nullptr)
+                continue;
+
+            if ((int) port < numOutputPorts && (int) channel < outputPorts[port].channels)
+                std::memcpy (destination + offset, block.getReadPointer (outputPorts[port].firstChannel + (int) channel),
+                             sizeof (float) * frames);
+            else
+                std::memset (destination + offset, 0, sizeof (float) * frames);
+        }
+    }
+}
+
+void ClapPluginInstance::checkLatency() noexcept
+{
+    // The processor reports its latency once it processes; CLAP lets latency change only
+    // while deactivated, so an active instance asks the host to restart it.
+    if (processor->getLatencySamples() != latencyAtActivation.load() && ! restartRequested.exchange (true))
+        if (host->request_restart != nullptr)
+            host->request_restart (host);
+}
+
+//==============================================================================
+const void* ClapPluginInstance::getExtension (const char* id) const
+{
+    if (std::strcmp (id, CLAP_EXT_AUDIO_PORTS) == 0)
+        return &audioPortsExtension;
+
+    if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)
+        return &paramsExtension;
+
+    if (std::strcmp (id, CLAP_EXT_STATE) == 0)
+        return &stateExtension;
+
+    if (std::strcmp (id, CLAP_EXT_LATENCY) == 0)
+        return &latencyExtension;
+
+    if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
+        return &timerExtension;
+
+    // The editor's clap.gui extension is answered here once the editor is hosted.
+    return nullptr;
+}
+
+void ClapPluginInstance::onMainThread()
+{
+    ClapJuceRuntime::dispatchPendingMessages();
+}
+
+//==============================================================================
+uint32_t ClapPluginInstance::audioPortCount (bool isInput) const
+{
+    if (processor == nullptr)
+        return 0;
+
+    return (uint32_t) (isInput ? numInputPorts : numOutputPorts);
+}
+
+bool ClapPluginInstance::audioPortInfo (uint32_t index, bool isInput, clap_audio_port_info_t& info) const
+{
+    if (index >= audioPortCount (isInput))
+        return false;
+
+    const auto& port = (isInput ? inputPorts : outputPorts)[index];
+    const auto* bus = processor->getBus (isInput, port.bus);
+
+    info = {};
+    info.id = index;
+    bus->getName().copyToUTF8 (info.name, sizeof (info.name));
+    info.flags = port.bus == 0 ? CLAP_AUDIO_PORT_IS_MAIN : 0;
+    info.channel_count = (uint32_t) port.channels;
+    info.port_type = port.channels == 1 ? CLAP_PORT_MONO : port.channels == 2 ? CLAP_PORT_STEREO : nullptr;
+
+    // The main buses work in place when their widths agree.
+    const auto& opposite = isInput ? outputPorts : inputPorts;
+    const auto numOpposite = isInput ? numOutputPorts : numInputPorts;
+    info.in_place_pair = port.bus == 0 && numOpposite > 0 && opposite[0].bus == 0 && opposite[0].channels == port.channels
+                             ? 0
+                             : CLAP_INVALID_ID;
+    return true;
+}
+
+//==============================================================================
+void ClapPluginInstance::flush (const clap_input_events_t* in, const clap_output_events_t* out) noexcept
+{
+    if (processor == nullptr)
+        return;
+
+    applyInputEvents (in);
+    outbox->sendTo (out);
+}
+
+bool ClapPluginInstance::saveState (const clap_ostream_t* stream)
+{
+    if (processor == nullptr || stream == nullptr || stream->write == nullptr)
+        return false;
+
+    juce::MemoryBlock data;
+    processor->getStateInformation (data);
+
+    const auto* bytes = static_cast<const char*> (data.getData());
+    uint64_t written = 0;
+
+    while (written < data.getSize())
+    {
+        const auto result = stream->write (stream, bytes + written, data.getSize() - written);
+
+        if (result <= 0)
+            return false;
+
+        written += (uint64_t) result;
+    }
+
+    return true;
+}
+
+bool ClapPluginInstance::loadState (const clap_istream_t* stream)
+{
+    if (processor == nullptr || stream == nullptr || stream->read == nullptr)
+        return false;
+
+    juce::MemoryBlock data;
+    char chunk[stateChunkSize];
+
+    for (;;)
+    {
+        const auto result = stream->read (stream, chunk, sizeof (chunk));
+
+        if (result < 0)
+            return false;
+
+        if (result == 0)
+            break;
+
+        data.append (chunk, (size_t) juce::jmin<int64_t> (result, (int64_t) sizeof (chunk)));
+    }
+
+    if (data.isEmpty() || data.getSize() > (size_t) std::numeric_limits<int>::max())
+        return false;
+
+    // State in the framework's binary XML container that does not parse (cut short, bad
+    // size) is refused here; any other data is the processor's own affair.
+    if (data.getSize() >= 4 && juce::ByteOrder::littleEndianInt (data.getData()) == 0x21324356
+        && juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize()) == nullptr)
+        return false;
+
+    processor->setStateInformation (data.getData(), (int) data.getSize());
+    return true;
+}
+
+uint32_t ClapPluginInstance::latency() const
+{
+    return processor != nullptr ? (uint32_t) juce::jmax (0, processor->getLatencySamples()) : 0;
+}
+
+//==============================================================================
+const clap_plugin_audio_ports_t ClapPluginInstance::audioPortsExtension {
+    [] (const clap_plugin_t* p, bool isInput) -> uint32_t
+    {
+        auto* self = from (p);
+        return self != nullptr ? self->audioPortCount (isInput) : 0;
+    },
+    [] (const clap_plugin_t* p, uint32_t index, bool isInput, clap_audio_port_info_t* info)
+    {
+        auto* self = from (p);
+        return self != nullptr && info != nullptr && self->audioPortInfo (index, isInput, *info);
+    }
+};
+
+const clap_plugin_params_t ClapPluginInstance::paramsExtension {
+    [] (const clap_plugin_t* p) -> uint32_t
+    {
+        auto* self = from (p);
+        return self != nullptr && self->parameters != nullptr ? self->parameters->count() : 0;
+    },
+    [] (const clap_plugin_t* p, uint32_t index, clap_param_info_t* info)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->parameters != nullptr && info != nullptr && self->parameters->getInfo (index, *info);
+    },
+    [] (const clap_plugin_t* p, clap_id id, double* value)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->parameters != nullptr && value != nullptr && self->parameters->getValue (id, *value);
+    },
+    [] (const clap_plugin_t* p, clap_id id, double value, char* display, uint32_t size)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->parameters != nullptr && self->parameters->valueToText (id, value, display, size);
+    },
+    [] (const clap_plugin_t* p, clap_id id, const char* display, double* value)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->parameters != nullptr && value != nullptr
+               && self->parameters->textToValue (id, display, *value);
+    },
+    [] (const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out)
+    {
+        if (auto* self = from (p))
+            self->flush (in, out);
+    }
+};
+
+const clap_plugin_state_t ClapPluginInstance::stateExtension {
+    [] (const clap_plugin_t* p, const clap_ostream_t* stream)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->saveState (stream);
+    },
+    [] (const clap_plugin_t* p, const clap_istream_t* stream)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->loadState (stream);
+    }
+};
+
+const clap_plugin_latency_t ClapPluginInstance::latencyExtension {
+    [] (const clap_plugin_t* p) -> uint32_t
+    {
+        auto* self = from (p);
+        return self != nullptr ? self->latency() : 0;
+    }
+};
+
+const clap_plugin_timer_support_t ClapPluginInstance::timerExtension {
+    [] (const clap_plugin_t* p, clap_id id)
+    {
+        auto* self = from (p);
+
+        if (self != nullptr && id == self->messageTimer)
+            ClapJuceRuntime::dispatchPendingMessages();
+    }
+};

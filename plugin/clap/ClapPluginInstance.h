@@ -1,0 +1,122 @@
+#pragma once
+
+#include "plugin/clap/ClapParameterOutbox.h"
+#include "plugin/clap/ClapParameters.h"
+#include "plugin/clap/ClapPlayHead.h"
+
+#include "clap/ext/audio-ports.h"
+#include "clap/ext/latency.h"
+#include "clap/ext/params.h"
+#include "clap/ext/state.h"
+#include "clap/ext/timer-support.h"
+#include "clap/plugin.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+/** One CLAP plug-in instance around a framework processor.
+
+    The processor is created in init and destroyed in destroy, both on the host's main
+    thread; everything in between only uses the framework's processor interface.
+
+    Parameter events that arrive inside a block are applied at the start of that block, in
+    their order, before the block is processed: the processor re-reads its parameters once
+    per block and smooths the ones that need it over 10 ms, so splitting blocks at event
+    times would gain nothing audible, would make the per-block work depend on the host's
+    event timing, and would differ from what the processor does under its other formats.
+*/
+class ClapPluginInstance
+{
+public:
+    using ProcessorFactory = std::function<juce::AudioProcessor*()>;
+
+    ClapPluginInstance (const clap_host_t* host, const clap_plugin_descriptor_t* descriptor, ProcessorFactory factory);
+    ~ClapPluginInstance();
+
+    /** The CLAP object handed to the host; its plugin_data points back here. */
+    const clap_plugin_t* getClapPlugin() const noexcept { return &plugin; }
+
+private:
+    static ClapPluginInstance* from (const clap_plugin_t* plugin) noexcept;
+
+    // clap_plugin
+    bool init();
+    bool activate (double sampleRate, uint32_t minFrames, uint32_t maxFrames);
+    void deactivate();
+    bool startProcessing();
+    void stopProcessing();
+    void reset();
+    clap_process_status process (const clap_process_t& process) noexcept;
+    const void* getExtension (const char* id) const;
+    void onMainThread();
+
+    // clap.audio-ports
+    uint32_t audioPortCount (bool isInput) const;
+    bool audioPortInfo (uint32_t index, bool isInput, clap_audio_port_info_t& info) const;
+
+    // clap.params
+    void flush (const clap_input_events_t* in, const clap_output_events_t* out) noexcept;
+
+    // clap.state
+    bool saveState (const clap_ostream_t* stream);
+    bool loadState (const clap_istream_t* stream);
+
+    // clap.latency
+    uint32_t latency() const;
+
+    void applyInputEvents (const clap_input_events_t* in) noexcept;
+    void processChunk (const clap_process_t& process, uint32_t offset, uint32_t frames) noexcept;
+    void checkLatency() noexcept;
+    void mapPorts();
+
+    static const clap_plugin_audio_ports_t audioPortsExtension;
+    static const clap_plugin_params_t paramsExtension;
+    static const clap_plugin_state_t stateExtension;
+    static const clap_plugin_latency_t latencyExtension;
+    static const clap_plugin_timer_support_t timerExtension;
+
+    const clap_host_t* host;
+    clap_plugin_t plugin {};
+    ProcessorFactory createProcessor;
+
+    const clap_host_latency_t* hostLatency = nullptr;
+    const clap_host_timer_support_t* hostTimers = nullptr;
+    clap_id messageTimer = CLAP_INVALID_ID;
+
+    std::unique_ptr<juce::AudioProcessor> processor;
+    std::unique_ptr<ClapParameters> parameters;
+    std::unique_ptr<ClapParameterOutbox> outbox;
+    ClapPlayHead playHead;
+
+    // CLAP ports are the processor's buses that carry channels, in bus order.
+    struct Port
+    {
+        int bus = 0;
+        int channels = 0;
+        int firstChannel = 0; // in the processor's block buffer
+    };
+
+    static constexpr int maximumPorts = 8;
+    std::array<Port, maximumPorts> inputPorts {};
+    std::array<Port, maximumPorts> outputPorts {};
+    int numInputPorts = 0;
+    int numOutputPorts = 0;
+
+    juce::AudioBuffer<float> scratch;
+    juce::MidiBuffer midi;
+    double sampleRate = 44100.0;
+    uint32_t maxFrames = 0;
+
+    std::atomic<bool> active { false };
+    std::atomic<bool> processing { false };
+
+    // The latency the host was told at activation; a change while active asks for a restart.
+    std::atomic<int> latencyAtActivation { 0 };
+    std::atomic<bool> restartRequested { false };
+
+    JUCE_DECLARE_NON_COPYABLE (ClapPluginInstance)
+};

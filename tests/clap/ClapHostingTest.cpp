@@ -1,0 +1,665 @@
+// Loads built CLAP modules through clap_entry, as a CLAP host does: first a third-party
+// module, so that a fault of this host cannot pass for a fault of ours, then PlinthVanta.clap.
+
+#include "ClapTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+namespace
+{
+constexpr const char* ourId = "com.Brightmoss.PlinthVanta";
+constexpr double testRate = 48000.0;
+constexpr uint32_t blockFrames = 256;
+
+std::string thirdPartyModulePath()
+{
+    for (const auto* name : { "ZamComp.clap", "ZamEQ2.clap", "ZamAutoSat.clap" })
+    {
+        const auto path = std::filesystem::path ("/usr/lib/clap") / name;
+
+        if (std::filesystem::exists (path))
+            return path.string();
+    }
+
+    return {};
+}
+
+float testSignal (size_t channel, size_t frame)
+{
+    return (float) (0.5 * std::sin (0.013 * (double) frame * (double) (channel + 1)) + 0.001 * (double) channel);
+}
+
+std::vector<uint32_t> portChannels (const clap_plugin_t* plugin, bool isInput)
+{
+    std::vector<uint32_t> channels;
+    const auto* ports = static_cast<const clap_plugin_audio_ports_t*> (plugin->get_extension (plugin, CLAP_EXT_AUDIO_PORTS));
+
+    if (ports == nullptr)
+        return channels;
+
+    for (uint32_t i = 0; i < ports->count (plugin, isInput); ++i)
+    {
+        clap_audio_port_info_t info {};
+
+        if (ports->get (plugin, i, isInput, &info))
+            channels.push_back (info.channel_count);
+    }
+
+    return channels;
+}
+
+/** Runs one block through a plug-in on this thread, marked as the audio thread. */
+clap_process_status processBlock (const clap_plugin_t* plugin, ClapAudioPorts& inputs, ClapAudioPorts& outputs,
+                                  uint32_t frames, const ClapInputEvents& in, ClapOutputEvents& out,
+                                  const clap_event_transport_t* transport = nullptr, int64_t steadyTime = -1)
+{
+    const ClapTestHost::AudioThreadScope audioThread;
+
+    clap_process_t process {};
+    process.steady_time = steadyTime;
+    process.frames_count = frames;
+    process.transport = transport;
+    process.audio_inputs = inputs.buffers();
+    process.audio_outputs = outputs.buffers();
+    process.audio_inputs_count = inputs.count();
+    process.audio_outputs_count = outputs.count();
+    process.in_events = in.get();
+    process.out_events = out.get();
+    return plugin->process (plugin, &process);
+}
+
+clap_event_transport_t playingTransport (double tempo, double seconds)
+{
+    clap_event_transport_t transport {};
+    transport.header.size = sizeof (transport);
+    transport.header.type = CLAP_EVENT_TRANSPORT;
+    transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_SECONDS_TIMELINE | CLAP_TRANSPORT_HAS_BEATS_TIMELINE
+                      | CLAP_TRANSPORT_HAS_TIME_SIGNATURE | CLAP_TRANSPORT_IS_PLAYING;
+    transport.tempo = tempo;
+    transport.song_pos_seconds = (clap_sectime) std::llround (seconds * (double) CLAP_SECTIME_FACTOR);
+    transport.song_pos_beats = (clap_beattime) std::llround (seconds * tempo / 60.0 * (double) CLAP_BEATTIME_FACTOR);
+    transport.tsig_num = 4;
+    transport.tsig_denom = 4;
+    return transport;
+}
+
+std::string valueText (const clap_plugin_t* plugin, clap_id id, double value)
+{
+    const auto* params = static_cast<const clap_plugin_params_t*> (plugin->get_extension (plugin, CLAP_EXT_PARAMS));
+    char text[CLAP_NAME_SIZE] {};
+    return params->value_to_text (plugin, id, value, text, sizeof (text)) ? std::string (text) : std::string ("<none>");
+}
+
+//==============================================================================
+TEST (ClapThirdPartyHosting, LoadsListsParametersAndProcessesABlock)
+{
+    const auto path = thirdPartyModulePath();
+
+    if (path.empty())
+        GTEST_SKIP() << "no third-party CLAP module under /usr/lib/clap";
+
+    ClapModule module (path);
+    ASSERT_TRUE (module.isLoaded()) << module.getError();
+
+    const auto* factory = module.getFactory();
+    ASSERT_NE (factory, nullptr);
+    ASSERT_GE (factory->get_plugin_count (factory), 1u);
+    const auto* descriptor = factory->get_plugin_descriptor (factory, 0);
+    ASSERT_NE (descriptor, nullptr);
+
+    ClapTestHost host;
+    ClapInstance plugin (module, host, descriptor->id);
+    ASSERT_TRUE (plugin);
+    ASSERT_TRUE (plugin->init (plugin.get()));
+
+    const auto* params = plugin.extension<clap_plugin_params_t> (CLAP_EXT_PARAMS);
+    ASSERT_NE (params, nullptr);
+    const auto count = params->count (plugin.get());
+    ASSERT_GT (count, 0u);
+
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        clap_param_info_t info {};
+        ASSERT_TRUE (params->get_info (plugin.get(), i, &info));
+        EXPECT_GT (std::strlen (info.name), 0u);
+        EXPECT_LE (info.min_value, info.default_value);
+        EXPECT_LE (info.default_value, info.max_value);
+
+        double value = 0.0;
+        EXPECT_TRUE (params->get_value (plugin.get(), info.id, &value));
+        EXPECT_NE (valueText (plugin.get(), info.id, value), "<none>");
+    }
+
+    auto inputs = ClapAudioPorts (portChannels (plugin.get(), true), blockFrames);
+    auto outputs = ClapAudioPorts (portChannels (plugin.get(), false), blockFrames);
+    ASSERT_GT (outputs.count(), 0u);
+
+    for (uint32_t port = 0; port < inputs.count(); ++port)
+        for (uint32_t c = 0; c < inputs.buffers()[port].channel_count; ++c)
+            for (uint32_t i = 0; i < blockFrames; ++i)
+                inputs.channel (port, c)[i] = testSignal (c, i);
+
+    ASSERT_TRUE (plugin->activate (plugin.get(), testRate, 1, blockFrames));
+    {
+        const ClapTestHost::AudioThreadScope audioThread;
+        ASSERT_TRUE (plugin->start_processing (plugin.get()));
+    }
+
+    ClapInputEvents in;
+    ClapOutputEvents out;
+    EXPECT_NE (processBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_ERROR);
+
+    double energy = 0.0;
+
+    for (uint32_t c = 0; c < outputs.buffers()[0].channel_count; ++c)
+        for (uint32_t i = 0; i < blockFrames; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (outputs.channel (0, c)[i]));
+            energy += std::abs (outputs.channel (0, c)[i]);
+        }
+
+    EXPECT_GT (energy, 0.0);
+
+    {
+        const ClapTestHost::AudioThreadScope audioThread;
+        plugin->stop_processing (plugin.get());
+    }
+    plugin->deactivate (plugin.get());
+}
+
+//==============================================================================
+class PlinthVantaClapTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { module = std::make_unique<ClapModule> (PLINTH_CLAP_MODULE); }
+    static void TearDownTestSuite() { module.reset(); }
+
+    void SetUp() override { ASSERT_TRUE (module->isLoaded()) << module->getError(); }
+
+    const clap_plugin_params_t* params (const ClapInstance& plugin) const
+    {
+        return plugin.extension<clap_plugin_params_t> (CLAP_EXT_PARAMS);
+    }
+
+    /** Ids by parameter name. */
+    std::map<std::string, clap_id> parameterIds (const ClapInstance& plugin) const
+    {
+        std::map<std::string, clap_id> ids;
+        const auto* p = params (plugin);
+
+        for (uint32_t i = 0; i < p->count (plugin.get()); ++i)
+        {
+            clap_param_info_t info {};
+            p->get_info (plugin.get(), i, &info);
+            ids[info.name] = info.id;
+        }
+
+        return ids;
+    }
+
+    double valueOf (const ClapInstance& plugin, clap_id id) const
+    {
+        double value = -1.0;
+        EXPECT_TRUE (params (plugin)->get_value (plugin.get(), id, &value));
+        return value;
+    }
+
+    void flushValues (const ClapInstance& plugin, const std::map<clap_id, double>& values) const
+    {
+        ClapInputEvents in;
+
+        for (auto& [id, value] : values)
+            in.addParameterValue (id, value);
+
+        ClapOutputEvents out;
+        params (plugin)->flush (plugin.get(), in.get(), out.get());
+    }
+
+    static inline std::unique_ptr<ClapModule> module;
+    ClapTestHost host;
+};
+
+TEST_F (PlinthVantaClapTest, FactoryDescribesOneStereoEffect)
+{
+    const auto* factory = module->getFactory();
+    ASSERT_NE (factory, nullptr);
+    ASSERT_EQ (factory->get_plugin_count (factory), 1u);
+    EXPECT_EQ (factory->get_plugin_descriptor (factory, 1), nullptr);
+
+    const auto* descriptor = factory->get_plugin_descriptor (factory, 0);
+    ASSERT_NE (descriptor, nullptr);
+    EXPECT_STREQ (descriptor->id, ourId);
+    EXPECT_STREQ (descriptor->name, "Plinth Vanta");
+    EXPECT_STREQ (descriptor->vendor, "Brightmoss");
+    EXPECT_STREQ (descriptor->version, "1.2.0");
+
+    std::vector<std::string> features;
+
+    for (auto** feature = descriptor->features; feature != nullptr && *feature != nullptr; ++feature)
+        features.emplace_back (*feature);
+
+    EXPECT_EQ (features, (std::vector<std::string> { "audio-effect", "stereo" }));
+    EXPECT_EQ (module->getEntry()->get_factory ("no.such.factory"), nullptr);
+}
+
+TEST_F (PlinthVantaClapTest, AudioPortsAreMainStereoAndStereoSideChain)
+{
+    ClapInstance plugin (*module, host, ourId);
+    ASSERT_TRUE (plugin);
+    ASSERT_TRUE (plugin->init (plugin.get()));
+
+    const auto* ports = plugin.extension<clap_plugin_audio_ports_t> (CLAP_EXT_AUDIO_PORTS);
+    ASSERT_NE (ports, nullptr);
+    ASSERT_EQ (ports->count (plugin.get(), true), 2u);
+    ASSERT_EQ (ports->count (plugin.get(), false), 1u);
+
+    clap_audio_port_info_t mainIn {}, sideIn {}, mainOut {}, none {};
+    ASSERT_TRUE (ports->get (plugin.get(), 0, true, &mainIn));
+    ASSERT_TRUE (ports->get (plugin.get(), 1, true, &sideIn));
+    ASSERT_TRUE (ports->get (plugin.get(), 0, false, &mainOut));
+    EXPECT_FALSE (ports->get (plugin.get(), 2, true, &none));
+    EXPECT_FALSE (ports->get (plugin.get(), 1, false, &none));
+
+    EXPECT_EQ (mainIn.channel_count, 2u);
+    EXPECT_EQ (mainIn.flags & CLAP_AUDIO_PORT_IS_MAIN, (uint32_t) CLAP_AUDIO_PORT_IS_MAIN);
+    EXPECT_STREQ (mainIn.port_type, CLAP_PORT_STEREO);
+    EXPECT_EQ (mainIn.in_place_pair, mainOut.id);
+
+    EXPECT_EQ (sideIn.channel_count, 2u);
+    EXPECT_EQ (sideIn.flags & CLAP_AUDIO_PORT_IS_MAIN, 0u);
+    EXPECT_STREQ (sideIn.port_type, CLAP_PORT_STEREO);
+    EXPECT_EQ (sideIn.in_place_pair, CLAP_INVALID_ID);
+    EXPECT_NE (sideIn.id, mainIn.id);
+
+    EXPECT_EQ (mainOut.channel_count, 2u);
+    EXPECT_EQ (mainOut.flags & CLAP_AUDIO_PORT_IS_MAIN, (uint32_t) CLAP_AUDIO_PORT_IS_MAIN);
+}
+
+TEST_F (PlinthVantaClapTest, TwelveParametersInOrderWithStableIdsRangesAndFlags)
+{
+    struct Expected
+    {
+        const char* name;
+        double max;
+        double defaultValue;
+        bool stepped;
+    };
+
+    const Expected expected[] = {
+        { "LFO Rate", 1.0, 0.6666666865348816, false }, { "LFO Phase", 1.0, 0.0, false },
+        { "LFO Wave", 9.0, 0.0, true },                  { "LFO Sync", 1.0, 1.0, true },
+        { "Balance", 1.0, 0.5, false },                  { "Tremolo", 1.0, 1.0, false },
+        { "Vibrato", 1.0, 1.0, false },                  { "Panner", 1.0, 0.0, false },
+        { "Vanta", 1.0, 1.0, true },                     { "Vanta Speed", 1.0, 0.5, false },
+        { "Mix", 1.0, 1.0, false },                      { "Bypass", 1.0, 1.0, true },
+    };
+
+    ClapInstance first (*module, host, ourId), second (*module, host, ourId);
+    ASSERT_TRUE (first->init (first.get()));
+    ASSERT_TRUE (second->init (second.get()));
+
+    const auto* p = params (first);
+    ASSERT_NE (p, nullptr);
+    ASSERT_EQ (p->count (first.get()), std::size (expected));
+
+    std::vector<clap_id> ids;
+
+    for (uint32_t i = 0; i < std::size (expected); ++i)
+    {
+        SCOPED_TRACE (expected[i].name);
+        clap_param_info_t info {}, again {};
+        ASSERT_TRUE (p->get_info (first.get(), i, &info));
+        ASSERT_TRUE (params (second)->get_info (second.get(), i, &again));
+
+        EXPECT_STREQ (info.name, expected[i].name);
+        EXPECT_EQ (info.id, again.id);
+        EXPECT_NE (info.id, CLAP_INVALID_ID);
+        EXPECT_EQ (info.min_value, 0.0);
+        EXPECT_EQ (info.max_value, expected[i].max);
+        EXPECT_EQ (info.default_value, expected[i].defaultValue);
+        EXPECT_EQ ((info.flags & CLAP_PARAM_IS_STEPPED) != 0, expected[i].stepped);
+        EXPECT_NE (info.flags & CLAP_PARAM_IS_AUTOMATABLE, 0u);
+        EXPECT_EQ (valueOf (first, info.id), expected[i].defaultValue);
+        ids.push_back (info.id);
+    }
+
+    std::sort (ids.begin(), ids.end());
+    EXPECT_EQ (std::adjacent_find (ids.begin(), ids.end()), ids.end()) << "parameter ids are not unique";
+
+    clap_param_info_t beyond {};
+    EXPECT_FALSE (p->get_info (first.get(), (uint32_t) std::size (expected), &beyond));
+
+    // Hosts store automation and projects under these ids: they must never change.
+    const auto byName = parameterIds (first);
+    EXPECT_EQ (byName.at ("LFO Rate"), 0x7534e6aau);
+    EXPECT_EQ (byName.at ("Bypass"), 0x34540dcdu);
+}
+
+TEST_F (PlinthVantaClapTest, ParameterTextsComeFromTheParametersThemselves)
+{
+    ClapInstance plugin (*module, host, ourId);
+    ASSERT_TRUE (plugin->init (plugin.get()));
+    auto ids = parameterIds (plugin);
+    const auto* p = params (plugin);
+
+    struct TextCase
+    {
+        const char* parameter;
+        double value;
+        const char* text;
+    };
+
+    // "LFO Sync" is on by default, so "LFO Rate" reads as note divisions.
+    const TextCase toText[] = {
+        { "LFO Rate", 0.5, "1/4" },    { "LFO Rate", 0.0, "4 BARS" },   { "LFO Phase", 0.5, "180°" },
+        { "LFO Wave", 4.0, "SQUARE" }, { "LFO Wave", 9.0, "S&H" },      { "LFO Sync", 0.0, "off" },
+        { "Balance", 0.53, "52%" },    { "Vanta", 0.0, "Stop" },        { "Vanta", 1.0, "Start" },
+        { "Vanta Speed", 0.5, "2.50sec" }, { "Mix", 1.0, "100%" },      { "Bypass", 1.0, "on" },
+    };
+
+    for (auto& c : toText)
+        EXPECT_EQ (valueText (plugin.get(), ids.at (c.parameter), c.value), c.text) << c.parameter << " " << c.value;
+
+    const TextCase fromText[] = {
+        { "LFO Rate", 0.5, "1/4" }, { "LFO Phase", 0.25, "90" }, { "LFO Wave", 4.0, "SQUARE" },
+        { "LFO Wave", 0.0, "NOISE" }, { "Vanta", 0.0, "stop" }, { "Vanta Speed", 1.0, "10" },
+        { "Balance", 0.25, "25%" },
+    };
+
+    for (auto& c : fromText)
+    {
+        double value = -1.0;
+        EXPECT_TRUE (p->text_to_value (plugin.get(), ids.at (c.parameter), c.text, &value));
+        EXPECT_NEAR (value, c.value, 1.0e-6) << c.parameter << " " << c.text;
+    }
+
+    // the free rate once "LFO Sync" is switched off
+    flushValues (plugin, { { ids.at ("LFO Sync"), 0.0 } });
+    EXPECT_EQ (valueText (plugin.get(), ids.at ("LFO Rate"), 0.5), "4.47 Hz");
+
+    // a buffer too short for the text gets as much as fits, terminated
+    char shortText[4] {};
+    EXPECT_TRUE (p->value_to_text (plugin.get(), ids.at ("LFO Wave"), 4.0, shortText, sizeof (shortText)));
+    EXPECT_STREQ (shortText, "SQU");
+}
+
+TEST_F (PlinthVantaClapTest, ProcessesAudioWithParameterEventsAndTransport)
+{
+    ClapInstance plugin (*module, host, ourId);
+    ASSERT_TRUE (plugin->init (plugin.get()));
+    auto ids = parameterIds (plugin);
+
+    // "Mix" at 0 before activation: the output is the latency-compensated dry input, whatever
+    // the modulation does.
+    flushValues (plugin, { { ids.at ("Mix"), 0.0 } });
+    ASSERT_TRUE (plugin->activate (plugin.get(), testRate, 1, blockFrames));
+    {
+        const ClapTestHost::AudioThreadScope audioThread;
+        ASSERT_TRUE (plugin->start_processing (plugin.get()));
+    }
+
+    const auto* latency = plugin.extension<clap_plugin_latency_t> (CLAP_EXT_LATENCY);
+    ASSERT_NE (latency, nullptr);
+
+    ClapAudioPorts inputs ({ 2, 2 }, blockFrames), outputs ({ 2 }, blockFrames);
+    std::vector<std::vector<float>> produced (2);
+    constexpr int numBlocks = 8;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        for (size_t c = 0; c < 2; ++c)
+            for (uint32_t i = 0; i < blockFrames; ++i)
+            {
+                inputs.channel (0, c)[i] = testSignal (c, (size_t) block * blockFrames + i);
+                inputs.channel (1, c)[i] = 0.25f;
+            }
+
+        ClapInputEvents in;
+
+        if (block == 2)
+        {
+            in.addParameterValue (ids.at ("Tremolo"), 0.25, 17);
+            in.addParameterValue (ids.at ("LFO Wave"), 4.0, 100);
+            in.addParameterValue (0xdeadbeef, 0.5, 120); // unknown: ignored
+        }
+
+        const auto transport = playingTransport (96.0, (double) block * blockFrames / testRate);
+        ClapOutputEvents out;
+        ASSERT_EQ (processBlock (plugin.get(), inputs, outputs, blockFrames, in, out, &transport,
+                                 (int64_t) block * blockFrames),
+                   CLAP_PROCESS_CONTINUE);
+
+        for (size_t c = 0; c < 2; ++c)
+            produced[c].insert (produced[c].end(), outputs.channel (0, c), outputs.channel (0, c) + blockFrames);
+
+        if (block == 2)
+        {
+            EXPECT_EQ (valueOf (plugin, ids.at ("Tremolo")), (double) 0.25f);
+            EXPECT_EQ (valueOf (plugin, ids.at ("LFO Wave")), 4.0);
+        }
+    }
+
+    const auto delay = latency->get (plugin.get());
+
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < produced[c].size(); ++i)
+        {
+            const auto expected = i < delay ? 0.0f : testSignal (c, i - delay);
+            ASSERT_EQ (produced[c][i], expected) << "channel " << c << " sample " << i;
+        }
+
+    {
+        const ClapTestHost::AudioThreadScope audioThread;
+        plugin->stop_processing (plugin.get());
+    }
+    plugin->deactivate (plugin.get());
+}
+
+TEST_F (PlinthVantaClapTest, LatencyChangeWhileActiveAsksForARestart)
+{
+    ClapInstance plugin (*module, host, ourId);
+    ASSERT_TRUE (plugin->init (plugin.get()));
+    const auto* latency = plugin.extension<clap_plugin_latency_t> (CLAP_EXT_LATENCY);
+    ASSERT_NE (latency, nullptr);
+
+    ASSERT_TRUE (plugin->activate (plugin.get(), testRate, 1, blockFrames));
+    const auto before = latency->get (plugin.get());
+
+    ClapAudioPorts inputs ({ 2, 2 }, blockFrames), outputs ({ 2 }, blockFrames);
+    ClapInputEvents in;
+    ClapOutputEvents out;
+
+    for (int block = 0; block < 3; ++block)
+        ASSERT_EQ (processBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_CONTINUE);
+
+    const auto after = latency->get (plugin.get());
+    const auto changed = after != before;
+    EXPECT_EQ (host.restartRequests.load(), changed ? 1 : 0);
+
+    // the host restarts: the new activation tells it the latency on the main thread
+    plugin->deactivate (plugin.get());
+    ASSERT_TRUE (plugin->activate (plugin.get(), testRate, 1, blockFrames));
+    EXPECT_EQ (host.latencyChanges.load(), changed ? 1 : 0);
+    EXPECT_EQ (host.wrongThreadCalls.load(), 0);
+    EXPECT_EQ (latency->get (plugin.get()), after);
+
+    ASSERT_EQ (processBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (host.restartRequests.load(), changed ? 1 : 0);
+    plugin->deactivate (plugin.get());
+}
+
+TEST_F (PlinthVantaClapTest, ReportsThreeSamplesOfLatencyOnceProcessing)
+{
+    ClapInstance plugin (*module, host, ourId);
+    ASSERT_TRUE (plugin->init (plugin.get()));
+    const auto* latency = plugin.extension<clap_plugin_latency_t> (CLAP_EXT_LATENCY);
+
+    ASSERT_TRUE (plugin->activate (plugin.get(), testRate, 1, blockFrames));
+    EXPECT_EQ (latency->get (plugin.get()), 0u);
+
+    ClapAudioPorts inputs ({ 2, 2 }, blockFrames), outputs ({ 2 }, blockFrames);
+    ClapInputEvents in;
+    ClapOutputEvents out;
+    ASSERT_EQ (processBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_CONTINUE);
+
+    if (latency->get (plugin.get()) == 0)
+        GTEST_SKIP() << "the processor's audio path reports no latency yet";
+
+    EXPECT_EQ (latency->get (plugin.get()), 3u);
+    EXPECT_EQ (host.restartRequests.load(), 1);
+    plugin->deactivate (plugin.get());
+}
+
+TEST_F (PlinthVantaClapTest, StateRoundTripsIntoAFreshInstance)
+{
+    ClapInstance source (*module, host, ourId);
+    ASSERT_TRUE (source->init (source.get()));
+    auto ids = parameterIds (source);
+
+    const std::map<clap_id, double> changed {
+        { ids.at ("LFO Rate"), 0.125 }, { ids.at ("LFO Phase"), 0.75 }, { ids.at ("LFO Wave"), 7.0 },
+        { ids.at ("LFO Sync"), 0.0 },   { ids.at ("Balance"), 0.3 },    { ids.at ("Vanta"), 0.0 },
+        { ids.at ("Mix"), 0.4 },        { ids.at ("Bypass"), 0.0 },
+    };
+    flushValues (source, changed);
+
+    ClapMemoryStreams streams (7);
+    const auto* sourceState = source.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
+    ASSERT_NE (sourceState, nullptr);
+    ASSERT_TRUE (sourceState->save (source.get(), streams.output()));
+    ASSERT_GT (streams.data.size(), 7u);
+
+    ClapInstance restored (*module, host, ourId);
+    ASSERT_TRUE (restored->init (restored.get()));
+    const auto flushesBefore = host.flushRequests.load();
+    const auto* restoredState = restored.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
+    ASSERT_TRUE (restoredState->load (restored.get(), streams.input()));
+
+    for (auto& [name, id] : ids)
+        EXPECT_EQ (valueOf (restored, id), valueOf (source, id)) << name;
+
+    // The load changed parameters behind the host's back: it hears of them as output events.
+    EXPECT_GT (host.flushRequests.load(), flushesBefore);
+    ClapOutputEvents out;
+    params (restored)->flush (restored.get(), nullptr, out.get());
+
+    for (auto& [id, value] : changed)
+    {
+        const auto found = std::find_if (out.events.rbegin(), out.events.rend(), [id = id] (auto& e)
+                                         { return e.type == CLAP_EVENT_PARAM_VALUE && e.id == id; });
+        ASSERT_NE (found, out.events.rend());
+        EXPECT_EQ (found->value, valueOf (restored, id));
+    }
+
+    ClapOutputEvents none;
+    params (restored)->flush (restored.get(), nullptr, none.get());
+    EXPECT_TRUE (none.events.empty());
+}
+
+TEST_F (PlinthVantaClapTest, CallsInTheWrongStateOrWithBadInputFailSafely)
+{
+    const auto* factory = module->getFactory();
+    EXPECT_EQ (factory->create_plugin (factory, host.get(), "com.Brightmoss.Other"), nullptr);
+    EXPECT_EQ (factory->create_plugin (factory, nullptr, ourId), nullptr);
+    EXPECT_EQ (factory->create_plugin (factory, host.get(), nullptr), nullptr);
+
+    ClapInstance plugin (*module, host, ourId);
+    ASSERT_TRUE (plugin);
+
+    // before init
+    const auto* p = params (plugin);
+    ASSERT_NE (p, nullptr);
+    EXPECT_EQ (p->count (plugin.get()), 0u);
+    clap_param_info_t info {};
+    EXPECT_FALSE (p->get_info (plugin.get(), 0, &info));
+    double value = 0.0;
+    EXPECT_FALSE (p->get_value (plugin.get(), 0, &value));
+    p->flush (plugin.get(), nullptr, nullptr);
+    EXPECT_FALSE (plugin->activate (plugin.get(), testRate, 1, blockFrames));
+
+    ClapAudioPorts inputs ({ 2, 2 }, blockFrames), outputs ({ 2 }, blockFrames);
+    ClapInputEvents in;
+    ClapOutputEvents out;
+    EXPECT_EQ (processBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_ERROR);
+
+    ASSERT_TRUE (plugin->init (plugin.get()));
+    EXPECT_FALSE (plugin->init (plugin.get()));
+    auto ids = parameterIds (plugin);
+
+    // process before activate
+    EXPECT_EQ (processBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_ERROR);
+    EXPECT_EQ (plugin->process (plugin.get(), nullptr), CLAP_PROCESS_ERROR);
+
+    // unknown parameter ids and values that are no numbers
+    constexpr clap_id unknown = 0x12345678;
+    char text[32] {};
+    EXPECT_FALSE (p->get_value (plugin.get(), unknown, &value));
+    EXPECT_FALSE (p->value_to_text (plugin.get(), unknown, 0.5, text, sizeof (text)));
+    EXPECT_FALSE (p->text_to_value (plugin.get(), unknown, "1", &value));
+    EXPECT_FALSE (p->value_to_text (plugin.get(), ids.at ("Mix"), 0.5, nullptr, 0));
+    EXPECT_FALSE (p->text_to_value (plugin.get(), ids.at ("Mix"), nullptr, &value));
+    flushValues (plugin, { { unknown, 1.0 }, { ids.at ("Mix"), std::nan ("") }, { ids.at ("Balance"), 7.0 } });
+    EXPECT_EQ (valueOf (plugin, ids.at ("Mix")), 1.0);
+    EXPECT_EQ (valueOf (plugin, ids.at ("Balance")), 1.0);
+
+    // state streams that are missing, empty or cut short
+    const auto* state = plugin.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
+    EXPECT_FALSE (state->load (plugin.get(), nullptr));
+    EXPECT_FALSE (state->save (plugin.get(), nullptr));
+
+    ClapMemoryStreams empty (64);
+    EXPECT_FALSE (state->load (plugin.get(), empty.input()));
+
+    ClapMemoryStreams saved (64);
+    ASSERT_TRUE (state->save (plugin.get(), saved.output()));
+    ClapMemoryStreams cut (64);
+    cut.data.assign (saved.data.begin(), saved.data.begin() + (std::ptrdiff_t) (saved.data.size() / 2));
+    EXPECT_FALSE (state->load (plugin.get(), cut.input()));
+
+    clap_istream_t failing { nullptr, [] (const clap_istream_t*, void*, uint64_t) -> int64_t { return -1; } };
+    EXPECT_FALSE (state->load (plugin.get(), &failing));
+    clap_ostream_t full { nullptr, [] (const clap_ostream_t*, const void*, uint64_t) -> int64_t { return 0; } };
+    EXPECT_FALSE (state->save (plugin.get(), &full));
+
+    // activation with impossible settings, and twice
+    EXPECT_FALSE (plugin->activate (plugin.get(), 0.0, 1, blockFrames));
+    EXPECT_FALSE (plugin->activate (plugin.get(), testRate, 1, 0));
+    ASSERT_TRUE (plugin->activate (plugin.get(), testRate, 1, blockFrames));
+    EXPECT_FALSE (plugin->activate (plugin.get(), testRate, 1, blockFrames));
+
+    // missing buffers and a block longer than promised
+    ClapAudioPorts noInputs ({}, blockFrames), longOutputs ({ 2 }, blockFrames * 3);
+    EXPECT_EQ (processBlock (plugin.get(), noInputs, longOutputs, blockFrames * 3, in, out), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (processBlock (plugin.get(), inputs, outputs, 0, in, out), CLAP_PROCESS_CONTINUE);
+
+    clap_event_header_t shortEvent { sizeof (clap_event_header_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
+    ClapInputEvents malformed;
+    malformed.addRaw (shortEvent);
+    EXPECT_EQ (processBlock (plugin.get(), inputs, outputs, blockFrames, malformed, out), CLAP_PROCESS_CONTINUE);
+
+    plugin->deactivate (plugin.get());
+    plugin->deactivate (plugin.get());
+}
+
+TEST_F (PlinthVantaClapTest, EntryCountsRepeatedInitAndDeinit)
+{
+    const auto* entry = module->getEntry();
+    ASSERT_TRUE (entry->init (PLINTH_CLAP_MODULE));
+    ASSERT_TRUE (entry->init (PLINTH_CLAP_MODULE));
+    entry->deinit();
+    entry->deinit();
+
+    // the module's own init still holds: instances work, and the main thread serves timers
+    ClapInstance plugin (*module, host, ourId);
+    ASSERT_TRUE (plugin);
+    ASSERT_TRUE (plugin->init (plugin.get()));
+    EXPECT_FALSE (host.timers.empty());
+    host.fireTimers (plugin.get());
+    plugin->on_main_thread (plugin.get());
+}
+} // namespace

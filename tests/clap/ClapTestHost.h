@@ -1,0 +1,177 @@
+#pragma once
+
+#include "clap/entry.h"
+#include "clap/ext/audio-ports.h"
+#include "clap/ext/latency.h"
+#include "clap/ext/params.h"
+#include "clap/ext/state.h"
+#include "clap/ext/thread-check.h"
+#include "clap/ext/timer-support.h"
+#include "clap/plugin-factory.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+/** A CLAP module opened through its exported clap_entry; deinit and close on destruction. */
+class ClapModule
+{
+public:
+    explicit ClapModule (const std::string& path);
+    ~ClapModule();
+
+    ClapModule (const ClapModule&) = delete;
+    ClapModule& operator= (const ClapModule&) = delete;
+
+    bool isLoaded() const noexcept { return entry != nullptr; }
+    const std::string& getError() const noexcept { return error; }
+    const clap_plugin_entry_t* getEntry() const noexcept { return entry; }
+    const clap_plugin_factory_t* getFactory() const;
+
+private:
+    void* handle = nullptr;
+    const clap_plugin_entry_t* entry = nullptr;
+    std::string error;
+};
+
+/** A minimal CLAP host: the host structure with thread-check, latency, params, state and
+    timer-support, counting what the plug-in asks of it. The thread that builds it is the
+    main thread; a thread marked with AudioThreadScope is the audio thread. */
+class ClapTestHost
+{
+public:
+    ClapTestHost();
+
+    const clap_host_t* get() const noexcept { return &host; }
+
+    struct AudioThreadScope
+    {
+        AudioThreadScope();
+        ~AudioThreadScope();
+    };
+
+    /** Calls the plug-in's on_timer for every timer it registered. */
+    void fireTimers (const clap_plugin_t* plugin) const;
+
+    std::atomic<int> restartRequests { 0 };
+    std::atomic<int> processRequests { 0 };
+    std::atomic<int> callbackRequests { 0 };
+    std::atomic<int> latencyChanges { 0 };
+    std::atomic<int> flushRequests { 0 };
+    std::atomic<int> rescans { 0 };
+    std::atomic<int> dirtyMarks { 0 };
+    std::atomic<int> wrongThreadCalls { 0 };
+    std::vector<clap_id> timers;
+
+private:
+    static ClapTestHost& from (const clap_host_t* host);
+    bool isMainThread() const;
+
+    clap_host_t host {};
+    std::thread::id mainThread;
+    clap_host_latency_t latency {};
+    clap_host_params_t params {};
+    clap_host_state_t state {};
+    clap_host_thread_check_t threadCheck {};
+    clap_host_timer_support_t timerSupport {};
+};
+
+/** Input events for one process call or flush. */
+class ClapInputEvents
+{
+public:
+    ClapInputEvents();
+
+    void addParameterValue (clap_id id, double value, uint32_t time = 0);
+    void addRaw (const clap_event_header_t& header);
+    void clear() { events.clear(); }
+
+    const clap_input_events_t* get() const noexcept { return &list; }
+
+private:
+    std::vector<std::vector<uint8_t>> events;
+    clap_input_events_t list {};
+};
+
+/** Output events collected from the plug-in. */
+class ClapOutputEvents
+{
+public:
+    struct Event
+    {
+        uint16_t type;
+        clap_id id;
+        double value;
+    };
+
+    ClapOutputEvents();
+
+    const clap_output_events_t* get() const noexcept { return &list; }
+
+    std::vector<Event> events;
+
+private:
+    clap_output_events_t list {};
+};
+
+/** State streams over a byte vector that move at most chunkSize bytes per call, so that the
+    plug-in must read and write in a loop. */
+class ClapMemoryStreams
+{
+public:
+    explicit ClapMemoryStreams (size_t chunkSize);
+
+    const clap_ostream_t* output() noexcept { return &ostream; }
+    const clap_istream_t* input() noexcept;
+
+    std::vector<uint8_t> data;
+
+private:
+    size_t chunkSize;
+    size_t readPosition = 0;
+    clap_ostream_t ostream {};
+    clap_istream_t istream {};
+};
+
+/** One plug-in instance of a module, destroyed with this object. */
+class ClapInstance
+{
+public:
+    ClapInstance (const ClapModule& module, const ClapTestHost& host, const char* pluginId);
+    ~ClapInstance();
+
+    ClapInstance (const ClapInstance&) = delete;
+    ClapInstance& operator= (const ClapInstance&) = delete;
+
+    const clap_plugin_t* get() const noexcept { return plugin; }
+    const clap_plugin_t* operator->() const noexcept { return plugin; }
+    explicit operator bool() const noexcept { return plugin != nullptr; }
+
+    template <typename Extension>
+    const Extension* extension (const char* id) const
+    {
+        return static_cast<const Extension*> (plugin->get_extension (plugin, id));
+    }
+
+private:
+    const clap_plugin_t* plugin = nullptr;
+};
+
+/** Planar audio for the ports of one direction, with the CLAP buffer descriptions. */
+class ClapAudioPorts
+{
+public:
+    ClapAudioPorts (const std::vector<uint32_t>& channelsPerPort, uint32_t frames);
+
+    float* channel (size_t port, size_t channel) { return samples[port][channel].data(); }
+    clap_audio_buffer_t* buffers() noexcept { return descriptions.data(); }
+    uint32_t count() const noexcept { return (uint32_t) descriptions.size(); }
+
+private:
+    std::vector<std::vector<std::vector<float>>> samples;
+    std::vector<std::vector<float*>> pointers;
+    std::vector<clap_audio_buffer_t> descriptions;
+};

@@ -30,6 +30,7 @@ struct BuiltPlugin
 const BuiltPlugin builtPlugins[] = {
     { "VST3", PLINTH_VST3_BINARY },
     { "VST2", PLINTH_VST2_BINARY },
+    { "CLAP", PLINTH_CLAP_BINARY },
 };
 
 size_t countOf (const juce::MemoryBlock& data, std::string_view text)

@@ -3,6 +3,7 @@
 #include "plugin/PlinthVantaParameterTexts.h"
 #include "plugin/PresetFile.h"
 #include "trellis/audio/ProtectedLiteral.h"
+#include "trellis/audio/SharedConstants.h"
 
 #include <PlinthVantaResources.h>
 
@@ -44,7 +45,8 @@ PlinthVantaProcessor::PlinthVantaProcessor()
                                 .withInput (TRELLIS_PROTECTED_LITERAL ("Input"), juce::AudioChannelSet::stereo(), true)
                                 .withOutput (TRELLIS_PROTECTED_LITERAL ("Output"), juce::AudioChannelSet::stereo(), true)
                                 .withInput (TRELLIS_PROTECTED_LITERAL ("Sidechain"), juce::AudioChannelSet::stereo(), false)),
-      juce::Thread ("Plinth Vanta" + juce::String (TRELLIS_PROTECTED_LITERAL (" Services")))
+      juce::Thread ("Plinth Vanta" + juce::String (TRELLIS_PROTECTED_LITERAL (" Services"))),
+      notifications (trellis::constants::productIdentifier)
 {
     setCurrentPresetPath (TRELLIS_PROTECTED_LITERAL ("Init"));
 
@@ -58,6 +60,7 @@ PlinthVantaProcessor::PlinthVantaProcessor()
     decodeClickSamples();
     createParameters();
     loadInitPreset();
+    notifications.checkForNotifications();
 }
 
 PlinthVantaProcessor::~PlinthVantaProcessor() = default;

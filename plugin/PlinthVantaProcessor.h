@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trellis/audio/PluginNotifications.h"
 #include "trellis/audio/TrellisParameterBool.h"
 #include "trellis/audio/TrellisParameterChoice.h"
 #include "trellis/audio/TrellisParameterFloat.h"
@@ -106,6 +107,12 @@ private:
 
     juce::FlacAudioFormat flacFormat;
     std::atomic_flag armingClick = ATOMIC_FLAG_INIT;
+
+public:
+    /** The news check: its items and its flag for unseen news are read by the editor. */
+    trellis::PluginNotifications notifications;
+
+private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlinthVantaProcessor)
 };

@@ -11,4 +11,6 @@ bash "$top/tools/install-dependencies.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLINTH_BUILD_TESTS=ON
 cmake --build "$build" -j "$jobs"
 
+# Whatever the tests start, hosts included, never asks the real news service.
+export PLINTH_TEST_ISOLATED=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

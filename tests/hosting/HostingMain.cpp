@@ -15,6 +15,13 @@ int main (int argc, char** argv)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
 
+    // The news check never asks the real service from a test, and no request is routed
+    // through a proxy: test servers listen on the loopback interface only.
+    setenv ("PLINTH_TEST_ISOLATED", "1", 1);
+
+    for (auto* proxy : { "http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy" })
+        unsetenv (proxy);
+
     testing::InitGoogleTest (&argc, argv);
 
     int result = 1;

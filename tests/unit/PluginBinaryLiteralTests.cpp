@@ -13,6 +13,11 @@ const char* const protectedTexts[] = {
     "Sidechain",
     " Services",
     "plugins/plinth-vanta",
+    "news.brightmoss",
+    "plugins/v1/news",
+    "BRIGHTMOSS_NEWS_V1",
+    "Wq3.Nz",
+    "J2L5gbVmsc",
 };
 
 // Plain texts of other roles that contain a protected text: the side-chain switch's
@@ -65,6 +70,7 @@ TEST (PluginBinary, HoldsNoProtectedLiteralAsPlainText)
 
         // the scan sees the module's texts at all
         ASSERT_TRUE (contains (data, "Plinth Vanta")) << plugin.format;
+        ASSERT_TRUE (contains (data, "BrightmossPN")) << plugin.format;
 
         for (auto* text : protectedTexts)
             EXPECT_FALSE (contains (data, text)) << plugin.format << " holds \"" << text << "\"";

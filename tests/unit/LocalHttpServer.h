@@ -1,0 +1,185 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <mutex>
+
+/** A small HTTP server on 127.0.0.1 and a free port, answering every request the same way
+    on its own thread. Nothing it does leaves the loopback interface. */
+class LocalHttpServer : private juce::Thread
+{
+public:
+    enum class Behaviour
+    {
+        answer,       // status 200 with the body, after the delay
+        closeEarly    // read the request, then close without a byte of answer
+    };
+
+    struct Request
+    {
+        juce::String method, path, body;
+    };
+
+    LocalHttpServer() : juce::Thread ("LocalHttpServer")
+    {
+        if (listener.createListener (0, "127.0.0.1"))
+            startThread();
+    }
+
+    ~LocalHttpServer() override
+    {
+        signalThreadShouldExit();
+        stopThread (10000);
+        listener.close();
+    }
+
+    bool isListening() const { return listener.isConnected() && listener.getBoundPort() > 0; }
+    int getPort() const { return listener.getBoundPort(); }
+    juce::String getBaseAddress (const juce::String& path = "/news/") const
+    {
+        return "http://127.0.0.1:" + juce::String (getPort()) + path;
+    }
+
+    void setAnswer (const juce::String& newBody, int newDelayMs = 0)
+    {
+        const std::scoped_lock sl (lock);
+        behaviour = Behaviour::answer;
+        body = newBody;
+        delayMs = newDelayMs;
+    }
+
+    void setBehaviour (Behaviour newBehaviour)
+    {
+        const std::scoped_lock sl (lock);
+        behaviour = newBehaviour;
+    }
+
+    bool waitForRequest (int timeoutMs = 10000) { return requestArrived.wait (timeoutMs); }
+    /** True once the answer to the last request has been sent (or the connection closed). */
+    bool waitForAnswerSent (int timeoutMs = 10000) { return answerSent.wait (timeoutMs); }
+
+    int getNumRequests() const { return numRequests.load(); }
+
+    Request getLastRequest() const
+    {
+        const std::scoped_lock sl (lock);
+        return lastRequest;
+    }
+
+    /** A port on which nothing listens: bound once, then released. */
+    static int findClosedPort()
+    {
+        juce::StreamingSocket probe;
+        probe.createListener (0, "127.0.0.1");
+        const auto port = probe.getBoundPort();
+        probe.close();
+        return port;
+    }
+
+private:
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            if (listener.waitUntilReady (true, 50) != 1)
+                continue;
+
+            std::unique_ptr<juce::StreamingSocket> connection (listener.waitForNextConnection());
+
+            if (connection != nullptr)
+                serve (*connection);
+        }
+    }
+
+    void serve (juce::StreamingSocket& connection)
+    {
+        auto request = readRequest (connection);
+
+        Behaviour currentBehaviour;
+        juce::String currentBody;
+        int currentDelay;
+
+        {
+            const std::scoped_lock sl (lock);
+            lastRequest = request;
+            currentBehaviour = behaviour;
+            currentBody = body;
+            currentDelay = delayMs;
+        }
+
+        ++numRequests;
+        requestArrived.signal();
+
+        if (currentBehaviour == Behaviour::answer)
+        {
+            for (auto waited = 0; waited < currentDelay && ! threadShouldExit(); waited += 10)
+                juce::Thread::sleep (10);
+
+            const auto bytes = currentBody.toStdString();
+            const auto header = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
+                                + juce::String ((int) bytes.size()) + "\r\nConnection: close\r\n\r\n";
+            connection.write (header.toRawUTF8(), (int) header.getNumBytesAsUTF8());
+            connection.write (bytes.data(), (int) bytes.size());
+        }
+
+        connection.close();
+        answerSent.signal();
+    }
+
+    static Request readRequest (juce::StreamingSocket& connection)
+    {
+        juce::MemoryBlock received;
+        char chunk[4096];
+        juce::String head;
+        int headerEnd = -1;
+        int contentLength = 0;
+
+        for (;;)
+        {
+            if (headerEnd >= 0 && (int) received.getSize() >= headerEnd + 4 + contentLength)
+                break;
+
+            if (connection.waitUntilReady (true, 5000) != 1)
+                break;
+
+            const auto n = connection.read (chunk, (int) sizeof (chunk), false);
+
+            if (n <= 0)
+                break;
+
+            received.append (chunk, (size_t) n);
+
+            if (headerEnd < 0)
+            {
+                head = received.toString();
+                headerEnd = head.indexOf ("\r\n\r\n");
+
+                if (headerEnd >= 0)
+                    for (auto& line : juce::StringArray::fromLines (head.substring (0, headerEnd)))
+                        if (line.startsWithIgnoreCase ("Content-Length:"))
+                            contentLength = line.fromFirstOccurrenceOf (":", false, false).trim().getIntValue();
+            }
+        }
+
+        Request request;
+        const auto text = received.toString();
+        const auto firstLine = text.upToFirstOccurrenceOf ("\r\n", false, false);
+        request.method = firstLine.upToFirstOccurrenceOf (" ", false, false);
+        request.path = firstLine.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
+
+        if (headerEnd >= 0)
+            request.body = text.substring (headerEnd + 4);
+
+        return request;
+    }
+
+    juce::StreamingSocket listener;
+    mutable std::mutex lock;
+    Behaviour behaviour = Behaviour::answer;
+    juce::String body;
+    int delayMs = 0;
+    Request lastRequest;
+    std::atomic<int> numRequests { 0 };
+    juce::WaitableEvent requestArrived, answerSent;
+};

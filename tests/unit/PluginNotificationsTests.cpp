@@ -1,0 +1,380 @@
+#include "trellis/audio/GlobalSettings.h"
+#include "trellis/audio/PluginNotifications.h"
+
+#include "plugin/PlinthVantaProcessor.h"
+#include "tests/unit/LocalHttpServer.h"
+#include "tests/unit/ScopedDataHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::String newsAnswer (const juce::String& version, const juce::String& identifier, const juce::String& tag = "BRIGHTMOSS_NEWS_V1")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + tag + " version=\"" + version + "\" nid=\""
+           + identifier + "\" title=\"ignored\">\n  <child/>\n</" + tag + ">\n";
+}
+
+juce::MemoryBlock bytesOf (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+class PluginNotificationsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (server.isListening());
+        trellis::PluginNotifications::setBaseAddressForTesting (server.getBaseAddress());
+    }
+
+    void TearDown() override
+    {
+        trellis::PluginNotifications::setBaseAddressForTesting ({});
+    }
+
+    juce::File newsFile() const
+    {
+        return dataHome.getMakerFolder().getChildFile ("Temp/News/PlinthVanta.brn");
+    }
+
+    juce::MemoryBlock cacheBytes() const
+    {
+        juce::MemoryBlock data;
+        newsFile().loadFileAsData (data);
+        return data;
+    }
+
+    void writeCache (const juce::String& text, double hoursAgo = 1.0) const
+    {
+        newsFile().getParentDirectory().createDirectory();
+        const auto data = bytesOf (text);
+        newsFile().deleteFile();
+        ASSERT_TRUE (newsFile().create());
+        ASSERT_TRUE (data.isEmpty() || newsFile().replaceWithData (data.getData(), data.getSize()));
+        ASSERT_TRUE (newsFile().setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (hoursAgo)));
+    }
+
+    static void setNotificationsSetting (bool on)
+    {
+        GlobalSettings settings;
+        settings.reloadMakerSettings();
+        settings.setMakerInt ("BM-pn1", on ? 1 : 0);
+        settings.saveMakerSettings();
+    }
+
+    /** Runs the check and waits for its download to finish. */
+    static void checkAndWait (trellis::PluginNotifications& news)
+    {
+        news.checkForNotifications();
+        ASSERT_TRUE (news.waitForThreadToExit (20000));
+    }
+
+    static juce::StringArray versionsOf (const trellis::PluginNotifications& news)
+    {
+        juce::StringArray titles;
+
+        for (const auto& item : news.getNotificationItems())
+            titles.add (item.title.fromFirstOccurrenceOf ("v.", false, false));
+
+        return titles;
+    }
+
+    ScopedDataHome dataHome;
+    LocalHttpServer server;
+};
+} // namespace
+
+TEST_F (PluginNotificationsTest, PostsToTheProductsNewsFileAndCachesTheAnswerByteExact)
+{
+    const juce::String answer { "<BRIGHTMOSS_NEWS_V1 version=\"1.3.0\" nid=\"update-notify-130\">\nline one\r\nline two\n\n\rend</BRIGHTMOSS_NEWS_V1>\n" };
+    server.setAnswer (answer);
+
+    trellis::PluginNotifications news { "PlinthVanta" };
+    checkAndWait (news);
+
+    const auto request = server.getLastRequest();
+    EXPECT_EQ (server.getNumRequests(), 1);
+    EXPECT_EQ (request.method, "POST");
+    EXPECT_EQ (request.path, "/news/PlinthVanta.brn");
+    EXPECT_EQ (request.body, "");
+    EXPECT_EQ (news.getRequestAddress(), server.getBaseAddress() + "PlinthVanta.brn");
+
+    const juce::String expected { "<BRIGHTMOSS_NEWS_V1 version=\"1.3.0\" nid=\"update-notify-130\">\r\nline one\r\nline two\r\n\r\n\rend</BRIGHTMOSS_NEWS_V1>\r\n" };
+    EXPECT_EQ (cacheBytes(), bytesOf (expected));
+
+    const auto items = news.getNotificationItems();
+    ASSERT_EQ (items.size(), 1);
+    EXPECT_EQ (items[0], (trellis::NotificationItem { "New Version Available: v.1.3.0",
+                                                      "Log in to your account to download the new version.",
+                                                      "https://www.brightmoss.example/account/?source=pni",
+                                                      "update-notify-130" }));
+    EXPECT_EQ (news.getNumNotifications(), 1);
+    EXPECT_EQ (news.hasNewNotification(), 1);
+
+    // no temporary file is left beside the cache
+    EXPECT_EQ (newsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (newsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST_F (PluginNotificationsTest, AnErrorAnswerIsNeitherCachedNorParsed)
+{
+    struct Case { const char* answer; bool isError; };
+    const Case cases[] = {
+        { "error", true },
+        { "<BRIGHTMOSS_NEWS_V1 version=\"9.0\" nid=\"notify\">internal error</BRIGHTMOSS_NEWS_V1>", true },
+        { "<BRIGHTMOSS_NEWS_V1 version=\"9.0\" nid=\"notify-errors\"/>", true },
+        { "<BRIGHTMOSS_NEWS_V1 version=\"9.0\" nid=\"notify\" message=\"terror\"/>", true },
+        { "<BRIGHTMOSS_NEWS_V1 version=\"9.0\" nid=\"notify\">Error</BRIGHTMOSS_NEWS_V1>", false },
+        { "<BRIGHTMOSS_NEWS_V1 version=\"9.0\" nid=\"notify\">ERROR</BRIGHTMOSS_NEWS_V1>", false },
+    };
+
+    const auto cached = newsAnswer ("1.3.0", "update-130");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.answer);
+        writeCache (cached);
+        server.setAnswer (c.answer);
+
+        trellis::PluginNotifications news { "PlinthVanta" };
+        checkAndWait (news);
+
+        if (c.isError)
+        {
+            EXPECT_EQ (cacheBytes(), bytesOf (cached));
+            EXPECT_EQ (versionsOf (news), juce::StringArray ("1.3.0"));
+            EXPECT_EQ (news.hasNewNotification(), 0);
+        }
+        else
+        {
+            EXPECT_EQ (cacheBytes(), bytesOf (c.answer));
+            EXPECT_EQ (versionsOf (news), juce::StringArray ("9.0"));
+            EXPECT_EQ (news.hasNewNotification(), 1);
+        }
+    }
+}
+
+TEST_F (PluginNotificationsTest, AFailedDownloadLeavesCacheAndItemsAsTheyWere)
+{
+    const auto cached = newsAnswer ("1.3.0", "update-notify-130");
+
+    for (const auto closeEarly : { false, true })
+    {
+        SCOPED_TRACE (closeEarly ? "server closes early" : "connection refused");
+        writeCache (cached);
+
+        if (closeEarly)
+            server.setBehaviour (LocalHttpServer::Behaviour::closeEarly);
+        else
+            trellis::PluginNotifications::setBaseAddressForTesting ("http://127.0.0.1:" + juce::String (LocalHttpServer::findClosedPort()) + "/news/");
+
+        trellis::PluginNotifications news { "PlinthVanta" };
+        checkAndWait (news);
+
+        EXPECT_EQ (server.getNumRequests(), closeEarly ? 1 : 0);
+
+        EXPECT_EQ (cacheBytes(), bytesOf (cached));
+        EXPECT_EQ (versionsOf (news), juce::StringArray ("1.3.0"));
+        EXPECT_EQ (news.hasNewNotification(), 1);
+
+        trellis::PluginNotifications::setBaseAddressForTesting (server.getBaseAddress());
+    }
+}
+
+TEST_F (PluginNotificationsTest, DestructionWaitsForASlowAnswerAndLeavesTheCacheAlone)
+{
+    const auto cached = newsAnswer ("1.3.0", "update-130");
+    writeCache (cached);
+    server.setAnswer (newsAnswer ("2.0", "update-notify-200"), 1500);
+
+    auto news = std::make_unique<trellis::PluginNotifications> ("PlinthVanta");
+    news->checkForNotifications();
+    ASSERT_TRUE (server.waitForRequest());
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    news.reset();
+    const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+
+    EXPECT_TRUE (server.waitForAnswerSent (0)) << "destroyed before the answer came";
+    EXPECT_GT (waited, 1000.0);
+    EXPECT_EQ (cacheBytes(), bytesOf (cached));
+}
+
+TEST_F (PluginNotificationsTest, ACacheWithin36HoursIsParsedAtOnceAndStillRefreshed)
+{
+    struct Case { double hoursAgo; bool parsedAtOnce; };
+    const Case cases[] = { { 35.0, true }, { 37.0, false }, { -2.0, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hoursAgo);
+        writeCache (newsAnswer ("1.3.0", "update-130"), c.hoursAgo);
+        server.setAnswer (newsAnswer ("1.4.0", "update-140"), 300);
+        const auto requestsBefore = server.getNumRequests();
+
+        trellis::PluginNotifications news { "PlinthVanta" };
+        news.checkForNotifications();
+
+        // the download is still waiting for its answer here
+        EXPECT_EQ (versionsOf (news), c.parsedAtOnce ? juce::StringArray ("1.3.0") : juce::StringArray());
+
+        ASSERT_TRUE (news.waitForThreadToExit (20000));
+        EXPECT_EQ (server.getNumRequests(), requestsBefore + 1);
+        EXPECT_EQ (versionsOf (news), juce::StringArray ("1.4.0"));
+    }
+}
+
+TEST_F (PluginNotificationsTest, AMissingCacheIsCreatedEmptyAndFilledByTheDownload)
+{
+    ASSERT_FALSE (newsFile().exists());
+    server.setAnswer (newsAnswer ("1.3.0", "update-130"), 300);
+
+    trellis::PluginNotifications news { "PlinthVanta" };
+    news.checkForNotifications();
+
+    EXPECT_TRUE (newsFile().existsAsFile());
+    EXPECT_EQ (news.getNumNotifications(), 0);
+
+    ASSERT_TRUE (news.waitForThreadToExit (20000));
+    EXPECT_EQ (versionsOf (news), juce::StringArray ("1.3.0"));
+    EXPECT_EQ (news.hasNewNotification(), 0);
+}
+
+TEST_F (PluginNotificationsTest, TheSettingOffMeansNoFileNoThreadAndNoRequest)
+{
+    setNotificationsSetting (false);
+    server.setAnswer (newsAnswer ("1.3.0", "update-notify-130"));
+
+    trellis::PluginNotifications news { "PlinthVanta" };
+    news.checkForNotifications();
+
+    EXPECT_FALSE (news.isThreadRunning());
+    EXPECT_FALSE (newsFile().exists());
+    EXPECT_FALSE (server.waitForRequest (300));
+    EXPECT_EQ (server.getNumRequests(), 0);
+    EXPECT_EQ (news.getNumNotifications(), 0);
+
+    // switched on again, the next check asks
+    setNotificationsSetting (true);
+    checkAndWait (news);
+    EXPECT_EQ (server.getNumRequests(), 1);
+}
+
+TEST_F (PluginNotificationsTest, TheRootTagIsComparedWithoutCase)
+{
+    struct Case { const char* tag; bool accepted; };
+    const Case cases[] = { { "BRIGHTMOSS_NEWS_V1", true }, { "brightmoss_news_v1", true }, { "Brightmoss_News_V1", true },
+                           { "BRIGHTMOSS_NEWS_V2", false }, { "BRIGHTMOSS_NEWS", false } };
+
+    trellis::PluginNotifications news { "PlinthVanta" };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tag);
+        writeCache (newsAnswer ("1.3.0", "update-130", c.tag));
+        news.parseNotificationFile();
+        EXPECT_EQ (news.getNumNotifications(), c.accepted ? 1 : 0);
+    }
+}
+
+TEST_F (PluginNotificationsTest, UnusableCachesMakeNoItem)
+{
+    const char* caches[] = { "", "not xml at all", "<BRIGHTMOSS_NEWS_V1 nid=\"update-notify\"/>",
+                             "<!DOCTYPE r [<!ENTITY v SYSTEM \"version.txt\">]><BRIGHTMOSS_NEWS_V1 version=\"&v;\"/>" };
+
+    // a file that the last document would name, if references were followed
+    newsFile().getSiblingFile ("version.txt").replaceWithText ("9.9");
+
+    trellis::PluginNotifications news { "PlinthVanta" };
+
+    for (auto* cache : caches)
+    {
+        SCOPED_TRACE (cache);
+        writeCache (newsAnswer ("1.3.0", "update-130"));
+        news.parseNotificationFile();
+        ASSERT_EQ (news.getNumNotifications(), 1);
+
+        writeCache (cache);
+        news.parseNotificationFile();
+        EXPECT_EQ (news.getNumNotifications(), 0);
+    }
+}
+
+TEST_F (PluginNotificationsTest, TheMarkerRaisesTheFlagOnEveryParse)
+{
+    writeCache (newsAnswer ("1.3.0", "update-notify-130"));
+
+    trellis::PluginNotifications news { "PlinthVanta" };
+    news.parseNotificationFile();
+    EXPECT_EQ (news.hasNewNotification(), 1);
+
+    news.clearNewNotificationFlag();
+    EXPECT_EQ (news.hasNewNotification(), 0);
+    news.parseNotificationFile();
+    EXPECT_EQ (news.hasNewNotification(), 1);
+
+    // nothing remembers that it was seen: another object raises it again
+    trellis::PluginNotifications another { "PlinthVanta" };
+    another.parseNotificationFile();
+    EXPECT_EQ (another.hasNewNotification(), 1);
+
+    // the test is case-sensitive, and an unmarked item leaves the flag as it is
+    writeCache (newsAnswer ("1.3.0", "update-NOTIFY-130"));
+    another.clearNewNotificationFlag();
+    another.parseNotificationFile();
+    EXPECT_EQ (another.getNumNotifications(), 1);
+    EXPECT_EQ (another.hasNewNotification(), 0);
+
+    news.parseNotificationFile();
+    EXPECT_EQ (news.hasNewNotification(), 1);
+
+    // no item, no flag
+    writeCache (newsAnswer ("1.2.0", "update-notify-120"));
+    another.parseNotificationFile();
+    EXPECT_EQ (another.hasNewNotification(), 0);
+}
+
+TEST (PluginNotificationsVersions, ComparesDottedPartsAsNumbers)
+{
+    struct Case { const char* remote; bool newer; };
+    const Case cases[] = {
+        { "1.2.1", true }, { "1.3", true }, { "1.10", true }, { "2", true }, { "1.2.0.1", true },
+        { " 1.3", true }, { "+2", true }, { "1.2.0x9", false }, { "1.2.1beta", true },
+        { "1.2.0", false }, { "1.2", false }, { "1.1.9", false }, { "0.9", false }, { "", false },
+        { "v2.0", false }, { "-2", false }, { "1..3", false }, { "1.2.", false }, { "99999999999999.0", true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (trellis::PluginNotifications::isNewerVersion (c.remote, "1.2.0"), c.newer) << '"' << c.remote << '"';
+
+    EXPECT_FALSE (trellis::PluginNotifications::isNewerVersion ("", ""));
+    EXPECT_TRUE (trellis::PluginNotifications::isNewerVersion ("1", ""));
+    EXPECT_TRUE (trellis::PluginNotifications::isNewerVersion ("1.2.3", "1..9"));
+}
+
+TEST_F (PluginNotificationsTest, TheProcessorAsksForItsProductAndWaitsAtDestruction)
+{
+    server.setAnswer (newsAnswer ("1.3.0", "update-notify-130"), 1200);
+
+    auto processor = std::make_unique<PlinthVantaProcessor>();
+    ASSERT_TRUE (server.waitForRequest());
+    EXPECT_EQ (server.getLastRequest().path, "/news/PlinthVanta.brn");
+    EXPECT_EQ (server.getLastRequest().method, "POST");
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    processor.reset();
+    EXPECT_GT (juce::Time::getMillisecondCounterHiRes() - start, 700.0);
+    EXPECT_EQ (cacheBytes().getSize(), 0u) << "an answer that came after the exit request was cached";
+}
+
+TEST_F (PluginNotificationsTest, TheProcessorMakesTheItemFromTheDownload)
+{
+    server.setAnswer (newsAnswer ("1.3.0", "update-notify-130"));
+
+    PlinthVantaProcessor processor;
+    ASSERT_TRUE (processor.notifications.waitForThreadToExit (20000));
+    EXPECT_EQ (versionsOf (processor.notifications), juce::StringArray ("1.3.0"));
+    EXPECT_EQ (processor.notifications.hasNewNotification(), 1);
+}

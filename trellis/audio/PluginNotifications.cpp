@@ -1,0 +1,297 @@
+#include "trellis/audio/PluginNotifications.h"
+
+#include "trellis/audio/KeyedStringDecoder.h"
+#include "trellis/audio/MakerSettingsKeys.h"
+#include "trellis/audio/ProtectedLiteral.h"
+
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+
+namespace trellis
+{
+
+namespace
+{
+// Plain texts of the service's address and of the decoder's key, for the compiler only.
+constexpr char serviceBaseAddress[] = "https://news.brightmoss.example/plugins/v1/news/";
+constexpr char decoderKey[] = "Wq3.Nz";
+
+constexpr auto encipheredBaseAddress = keyedtext::encipher (serviceBaseAddress, decoderKey);
+static_assert (encipheredBaseAddress.size() == 68 && sizeof (decoderKey) == 7);
+
+constexpr double freshnessHours = 36.0;
+constexpr int maxRedirects = 5;
+constexpr size_t newsFileBufferSize = 16384;
+
+struct AddressOverride
+{
+    std::mutex lock;
+    juce::String address;
+};
+
+AddressOverride& addressOverride()
+{
+    static AddressOverride instance;
+    return instance;
+}
+
+juce::String getAddressOverride()
+{
+    auto& o = addressOverride();
+    const std::scoped_lock sl (o.lock);
+    return o.address;
+}
+
+bool isIsolatedForTesting()
+{
+    return std::getenv ("PLINTH_TEST_ISOLATED") != nullptr;
+}
+
+/** A version part as a decimal number: leading blanks and a sign allowed, reading stops
+    at the first non-digit, no digits read as 0. Saturates instead of overflowing. */
+juce::int64 readVersionPart (const juce::String& part)
+{
+    auto p = part.getCharPointer().findEndOfWhitespace();
+    const auto negative = *p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    constexpr auto limit = (juce::int64) std::numeric_limits<int>::max();
+    juce::int64 value = 0;
+
+    while (juce::CharacterFunctions::isDigit (*p))
+    {
+        value = juce::jmin (limit + 1, value * 10 + (*p - '0'));
+        ++p;
+    }
+
+    return negative ? -value : value;
+}
+
+/** Parts between the points; an empty text has none, two points in a row an empty one. */
+juce::StringArray splitVersion (const juce::String& version)
+{
+    juce::StringArray parts;
+
+    if (version.isEmpty())
+        return parts;
+
+    for (int start = 0;;)
+    {
+        const auto point = version.indexOfChar (start, '.');
+
+        if (point < 0)
+        {
+            parts.add (version.substring (start));
+            return parts;
+        }
+
+        parts.add (version.substring (start, point));
+        start = point + 1;
+    }
+}
+} // namespace
+
+PluginNotifications::PluginNotifications (const juce::String& identifier)
+    : juce::Thread ("BrightmossPN"),
+      productIdentifier (identifier)
+{
+}
+
+PluginNotifications::~PluginNotifications()
+{
+    stopThread (-1);
+}
+
+void PluginNotifications::setBaseAddressForTesting (const juce::String& baseAddress)
+{
+    auto& o = addressOverride();
+    const std::scoped_lock sl (o.lock);
+    o.address = baseAddress;
+}
+
+juce::String PluginNotifications::getBaseAddress()
+{
+    const auto replacement = getAddressOverride();
+
+    if (replacement.isNotEmpty() || isIsolatedForTesting())
+        return replacement;
+
+    const KeyedStringDecoder decoder { TRELLIS_PROTECTED_LITERAL (decoderKey) };
+    return decoder.decode (TRELLIS_PROTECTED_LITERAL (encipheredBaseAddress));
+}
+
+juce::String PluginNotifications::getRequestAddress() const
+{
+    return getBaseAddress() + productIdentifier + ".brn";
+}
+
+void PluginNotifications::checkForNotifications()
+{
+    {
+        const juce::ScopedLock sl (itemLock);
+        items.clear();
+    }
+
+    settings.reloadMakerSettings();
+    settings.reloadPluginSettings();
+
+    if (! settings.getMakerBool (TRELLIS_PROTECTED_LITERAL (makerkeys::notifications), true))
+        return;
+
+    if (isIsolatedForTesting() && getAddressOverride().isEmpty())
+        return;
+
+    const auto newsFile = settings.getNewsFile();
+
+    if (! newsFile.exists())
+        newsFile.create();
+    else if (isFresh (newsFile))
+        parseNotificationFile();
+
+    startThread();
+}
+
+bool PluginNotifications::isFresh (const juce::File& newsFile)
+{
+    // An unreadable time reads as 1970, so the file is stale; a time ahead of now is fresh.
+    const auto ageMs = juce::Time::currentTimeMillis() - newsFile.getLastModificationTime().toMilliseconds();
+    return (double) ageMs * 0.001 / 3600.0 <= freshnessHours;
+}
+
+void PluginNotifications::run()
+{
+    const auto baseAddress = getBaseAddress();
+
+    if (baseAddress.isEmpty())
+        return;
+
+    const auto address = baseAddress + productIdentifier + ".brn";
+    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
+                             .withNumRedirectsToFollow (maxRedirects);
+    const auto stream = juce::URL (address).createInputStream (options);
+
+    if (threadShouldExit() || stream == nullptr)
+        return;
+
+    const auto answer = stream->readEntireStreamAsString();
+
+    if (threadShouldExit())
+        return;
+
+    // the service reports failures in the text of its answer
+    if (answer.contains ("error"))
+        return;
+
+    writeNewsFile (answer);
+    parseNotificationFile();
+}
+
+bool PluginNotifications::writeNewsFile (const juce::String& text)
+{
+    const auto newsFile = settings.getNewsFile();
+    juce::TemporaryFile temporary (newsFile, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile(), newsFileBufferSize);
+
+        if (! out.openedOk())
+            return false;
+
+        // every lone line feed becomes "\r\n"; nothing else changes
+        if (! out.writeText (text, false, false, "\r\n"))
+            return false;
+
+        out.flush();
+
+        // a partly written answer must not replace the cache
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+void PluginNotifications::parseNotificationFile()
+{
+    {
+        const juce::ScopedLock sl (itemLock);
+        items.clear();
+    }
+
+    // Parsed from its text, so that references in the document to other files are not
+    // followed: the cache only ever yields what the service sent.
+    const auto newsText = settings.getNewsFile().loadFileAsString();
+    const auto root = juce::XmlDocument (newsText).getDocumentElement();
+
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (TRELLIS_PROTECTED_LITERAL ("BRIGHTMOSS_NEWS_V1")))
+        return;
+
+    const auto version = root->getStringAttribute (TRELLIS_PROTECTED_LITERAL ("version"));
+    const auto identifier = root->getStringAttribute (TRELLIS_PROTECTED_LITERAL ("nid"));
+
+    if (! isNewerVersion (version, localVersion))
+        return;
+
+    NotificationItem item { "New Version Available: v." + version,
+                            "Log in to your account to download the new version.",
+                            "https://www.brightmoss.example/account/?source=pni",
+                            identifier };
+
+    const juce::ScopedLock sl (itemLock);
+    items.add (std::move (item));
+
+    if (identifier.contains (TRELLIS_PROTECTED_LITERAL ("notify")))
+        newNotification = 1;
+}
+
+bool PluginNotifications::isNewerVersion (const juce::String& remote, const juce::String& local)
+{
+    auto remoteParts = splitVersion (remote);
+    auto localParts = splitVersion (local);
+
+    while (remoteParts.size() < localParts.size())
+        remoteParts.add ("0");
+
+    while (localParts.size() < remoteParts.size())
+        localParts.add ("0");
+
+    for (int i = 0; i < remoteParts.size(); ++i)
+    {
+        const auto r = readVersionPart (remoteParts[i]);
+        const auto l = readVersionPart (localParts[i]);
+
+        if (r != l)
+            return r > l;
+    }
+
+    return false;
+}
+
+juce::Array<NotificationItem> PluginNotifications::getNotificationItems() const
+{
+    const juce::ScopedLock sl (itemLock);
+    return items;
+}
+
+int PluginNotifications::getNumNotifications() const
+{
+    const juce::ScopedLock sl (itemLock);
+    return items.size();
+}
+
+int PluginNotifications::hasNewNotification() const
+{
+    const juce::ScopedLock sl (itemLock);
+    return newNotification;
+}
+
+void PluginNotifications::clearNewNotificationFlag()
+{
+    const juce::ScopedLock sl (itemLock);
+    newNotification = 0;
+}
+
+} // namespace trellis

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "trellis/audio/GlobalSettings.h"
+#include "trellis/audio/NotificationItem.h"
+
+#include <juce_core/juce_core.h>
+
+namespace trellis
+{
+
+/** Asks the maker's news service whether a newer version of the product exists.
+
+    checkForNotifications, at the end of the processor's construction, parses a cached
+    answer that is fresh enough and starts one download on this object's own thread; the
+    thread caches the answer in the news file and parses it again. A parse makes at most
+    one item, and raises the "new" flag when the item's identifier carries the marker.
+    Nothing records which items were seen: only the editor lowers the flag.
+
+    The items and the flag are guarded by itemLock, which is never held during file or
+    network access.
+*/
+class PluginNotifications : public juce::Thread
+{
+public:
+    explicit PluginNotifications (const juce::String& productIdentifier);
+
+    /** Waits without a time limit for a running download: the request is not cancelled. */
+    ~PluginNotifications() override;
+
+    /** Called once, on the thread that constructs the processor. */
+    void checkForNotifications();
+
+    /** Rebuilds the items from the news file. */
+    void parseNotificationFile();
+
+    /** True when remote is a later dotted version than local; parts are compared as numbers. */
+    static bool isNewerVersion (const juce::String& remote, const juce::String& local);
+
+    /** Base address + product identifier + ".brn". */
+    juce::String getRequestAddress() const;
+
+    // Editor side, each under itemLock.
+    juce::Array<NotificationItem> getNotificationItems() const;
+    int getNumNotifications() const;
+    int hasNewNotification() const;
+    void clearNewNotificationFlag();
+
+    /** Replaces the service's base address for every object in the process (tests point
+        it at a server of their own; an empty text restores the service). While the
+        environment variable PLINTH_TEST_ISOLATED is set, the service itself is never
+        asked: without a replacement address no check runs at all. */
+    static void setBaseAddressForTesting (const juce::String& baseAddress);
+
+    /** The version that this build announces itself as. */
+    static constexpr const char* localVersion = "1.2.0";
+
+private:
+    void run() override;
+
+    static juce::String getBaseAddress();
+    static bool isFresh (const juce::File& newsFile);
+    bool writeNewsFile (const juce::String& text);
+
+    const juce::String productIdentifier;
+    int newNotification = 0;
+    GlobalSettings settings;
+    juce::Array<NotificationItem> items;
+    juce::CriticalSection itemLock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginNotifications)
+};
+
+} // namespace trellis

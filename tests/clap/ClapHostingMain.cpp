@@ -17,6 +17,9 @@ int main (int argc, char** argv)
     setenv ("HOME", home, 1);
     setenv ("XDG_DATA_HOME", (std::filesystem::path (home) / ".local/share").c_str(), 1);
 
+    // The hosted plug-ins never ask the real news service from a test.
+    setenv ("PLINTH_TEST_ISOLATED", "1", 1);
+
     testing::InitGoogleTest (&argc, argv);
     const auto result = RUN_ALL_TESTS();
 

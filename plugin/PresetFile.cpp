@@ -1,17 +1,16 @@
 #include "plugin/PresetFile.h"
 
+#include "trellis/audio/ProtectedLiteral.h"
+
 namespace
 {
-// "<Plinth" and "_SE" (of the element tag) in marker digits.
-const juce::String presetMarker { "3c506c696e7468" };
-const juce::String savedFileMarker { "5f5345" };
-const juce::String saveErrorText { "The preset was not saved" };
 const juce::String presetExtension { ".brp" };
 } // namespace
 
-juce::String PresetFile::getPresetMarker() { return presetMarker; }
-juce::String PresetFile::getSavedFileMarker() { return savedFileMarker; }
-juce::String PresetFile::getSaveErrorText() { return saveErrorText; }
+// "<Plinth" and "_SE" (of the element tag) in marker digits.
+juce::String PresetFile::getPresetMarker() { return TRELLIS_PROTECTED_LITERAL ("3c506c696e7468"); }
+juce::String PresetFile::getSavedFileMarker() { return TRELLIS_PROTECTED_LITERAL ("5f5345"); }
+juce::String PresetFile::getSaveErrorText() { return TRELLIS_PROTECTED_LITERAL ("The preset was not saved"); }
 juce::String PresetFile::getExtension() { return presetExtension; }
 
 juce::String PresetFile::encodeForMarkerTest (const void* data, size_t numBytes)

@@ -18,6 +18,10 @@ const char* const protectedTexts[] = {
     "BRIGHTMOSS_NEWS_V1",
     "Wq3.Nz",
     "J2L5gbVmsc",
+    "3c506c696e7468",
+    "5f5345",
+    "The preset was not saved",
+    "/Presets/",
 };
 
 // Plain texts of other roles that contain a protected text: the side-chain switch's

@@ -1,6 +1,7 @@
 #include "trellis/audio/GlobalSettings.h"
 
 #include "trellis/audio/DataFolder.h"
+#include "trellis/audio/ProtectedLiteral.h"
 
 #include <cmath>
 
@@ -11,7 +12,6 @@ const juce::String makerDisplayName { "Brightmoss" };
 const juce::String settingsSubPath { "/Settings" };
 const juce::String tempSubPath { "/Temp" };
 const juce::String newsSubPath { "/News" };
-const juce::String presetsSubPath { "/Presets/" };
 const juce::String makerSettingsName { "/Brightmoss.brs" };
 const juce::String settingsExtension { ".brs" };
 const juce::String newsExtension { ".brn" };
@@ -50,7 +50,7 @@ juce::File GlobalSettings::getNewsFolder() const
 
 juce::File GlobalSettings::getPresetsFolder() const
 {
-    return resolveAndCreateFolder (juce::File (getDataFolder().getFullPathName() + presetsSubPath + productName));
+    return resolveAndCreateFolder (juce::File (getDataFolder().getFullPathName() + TRELLIS_PROTECTED_LITERAL ("/Presets/") + productName));
 }
 
 juce::File GlobalSettings::getMakerSettingsFile() const

@@ -2,6 +2,7 @@
 
 #include "plugin/PlinthVantaParameterTexts.h"
 #include "plugin/PresetFile.h"
+#include "trellis/audio/XmlText.h"
 #include "trellis/audio/ProtectedLiteral.h"
 #include "trellis/audio/SharedConstants.h"
 
@@ -278,9 +279,7 @@ void PlinthVantaProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PlinthVantaProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // the framework's reader takes only a blob longer than 8 bytes with the magic and a
-    // length of 1 to 2^31 - 1, and reads no further than the blob's end
-    const auto state = getXmlFromBinary (data, sizeInBytes);
+    const auto state = XmlText::parseBinary (data, sizeInBytes);
 
     if (state == nullptr)
         return;
@@ -351,7 +350,7 @@ void PlinthVantaProcessor::loadPresetFile (const juce::File& file)
     if (! PresetFile::passesMarkerTest (file, PresetFile::getPresetMarker()))
         return;
 
-    const auto state = GlobalSettings::parseFile (file);
+    const auto state = XmlText::parseFile (file);
     applyStateXml (state.get(), true);
 }
 
@@ -381,7 +380,7 @@ void PlinthVantaProcessor::pastePresetFromClipboard()
 
 void PlinthVantaProcessor::applyClipboardText (const juce::String& text)
 {
-    const auto state = juce::parseXML (text);
+    const auto state = XmlText::parse (text);
     applyStateXml (state.get(), false);
 }
 

@@ -427,3 +427,25 @@ TEST_F (StateTest, InitPresetValuesBecomeTheDefaults)
     EXPECT_EQ (processor.lfoWave->getIndex(), 5);
 }
 } // namespace
+
+namespace
+{
+TEST_F (StateTest, DeeplyNestedDocumentsAreRefusedWithoutACrash)
+{
+    const auto nested = "<PlinthVanta_SETTINGS Mix=\"0.5\">" + juce::String::repeatedString ("<a>", 200000);
+
+    PlinthVantaProcessor processor;
+    processor.applyClipboardText (nested);
+    processor.loadPresetFile (writePreset ("deep.brp", nested));
+
+    const auto blob = blobOf (nested);
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    GlobalSettings settings;
+    ASSERT_TRUE (home.getSettingsFolder().createDirectory());
+    ASSERT_TRUE (home.getPluginSettingsFile().replaceWithText (nested.replace ("PlinthVanta_SETTINGS", "PlinthVanta_GLOBAL_SETTINGS")));
+    EXPECT_DOUBLE_EQ (settings.getPluginDouble ("Mix", 1.0), 1.0);
+
+    EXPECT_EQ (valuesOf (processor), defaultsOf (processor));
+}
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "trellis/audio/DataFolder.h"
 #include "trellis/audio/ProtectedLiteral.h"
+#include "trellis/audio/XmlText.h"
 
 #include <cmath>
 
@@ -114,24 +115,6 @@ std::unique_ptr<juce::XmlElement> GlobalSettings::sortAttributesByName (const ju
     return sorted;
 }
 
-std::unique_ptr<juce::XmlElement> GlobalSettings::parseFile (const juce::File& file)
-{
-    if (file.isDirectory())
-        return {};
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return {};
-
-    const auto text = in.readEntireStreamAsString();
-
-    if (in.getStatus().failed())
-        return {};
-
-    return juce::parseXML (text);
-}
-
 juce::XmlElement::TextFormat GlobalSettings::fileFormat()
 {
     juce::XmlElement::TextFormat format;
@@ -154,7 +137,7 @@ std::unique_ptr<juce::XmlElement> GlobalSettings::loadSettingsFile (const juce::
     if (! file.exists())
         file.create();
 
-    auto parsed = parseFile (file);
+    auto parsed = XmlText::parseFile (file);
 
     if (parsed == nullptr)
         parsed = std::make_unique<juce::XmlElement> (rootTag);

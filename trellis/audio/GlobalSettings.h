@@ -53,10 +53,6 @@ public:
         child elements or text. */
     static std::unique_ptr<juce::XmlElement> sortAttributesByName (const juce::XmlElement& source);
 
-    /** Parses a file's text as a document. References to other files inside it are not
-        followed: a file only ever yields what it holds itself. */
-    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
-
     /** The written form: XML declaration, lines wrapped at 60, "\r\n" line ends. */
     static juce::XmlElement::TextFormat fileFormat();
 

@@ -1,0 +1,58 @@
+#include "trellis/audio/XmlText.h"
+
+std::unique_ptr<juce::XmlElement> XmlText::parse (const juce::String& text)
+{
+    if (hasMoreTagsThan (text, maxTags))
+        return {};
+
+    return juce::parseXML (text);
+}
+
+std::unique_ptr<juce::XmlElement> XmlText::parseFile (const juce::File& file)
+{
+    if (file.isDirectory())
+        return {};
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return {};
+
+    const auto text = in.readEntireStreamAsString();
+
+    if (in.getStatus().failed())
+        return {};
+
+    return parse (text);
+}
+
+std::unique_ptr<juce::XmlElement> XmlText::parseBinary (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != magic)
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (length <= 0)
+        return {};
+
+    return parse (juce::String::fromUTF8 (bytes + 8, juce::jmin (sizeInBytes - 8, length)));
+}
+
+bool XmlText::hasMoreTagsThan (const juce::String& text, int limit)
+{
+    auto count = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); )
+        if (p.getAndAdvance() == '<' && ++count > limit)
+            return true;
+
+    return false;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** Parsing of XML from outside the program: settings files, preset files, clipboard text
+    and host state.
+
+    The framework's parser descends once per nesting level, so a document nested deeply
+    enough overflows the stack of whichever thread reads it. Every level needs a '<' of
+    its own, and nothing this program reads holds more than a few, so a text with more
+    than maxTags of them is refused before it reaches the parser. Nor are references to
+    other files followed: a document only ever yields what it holds itself.
+*/
+class XmlText
+{
+public:
+    static constexpr int maxTags = 256;
+
+    /** The document's outer element, or null when the text does not parse. */
+    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+
+    /** The same for a file's whole text; null for a folder or a file that cannot be read. */
+    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
+
+    /** The framework's binary container: "VC2!", a 32-bit little-endian length N, then N
+        bytes of UTF-8 text. Only a blob longer than 8 bytes with the magic and N from 1 to
+        2^31 - 1 is read, and no further than its end. */
+    static std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes);
+
+    /** True when the text holds more than limit '<' characters. */
+    static bool hasMoreTagsThan (const juce::String& text, int limit);
+};

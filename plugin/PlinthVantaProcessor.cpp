@@ -6,6 +6,8 @@
 #include "trellis/audio/ProtectedLiteral.h"
 #include "trellis/audio/SharedConstants.h"
 
+#include "plugin/AddStereoBuffer.h"
+
 #include <PlinthVantaResources.h>
 
 namespace
@@ -21,6 +23,12 @@ const juce::String sidechainSwitchKey { "DisableSidechain" };
 const juce::String stateTag { "PlinthVanta_SETTINGS" };
 const juce::String stateVersion { "1.2.0" };
 const juce::String initPresetName { "/Init.brp" };
+
+float softClip (float x) noexcept
+{
+    const auto d = (double) x;
+    return (float) (d * (1.5 - std::abs (0.5 * d)));
+}
 
 const juce::StringArray waveNames { "SINE", "TRIANGLE", "RAMP UP", "RAMP DOWN", "SQUARE",
                                     "SINE UP", "SINE DOWN", "EXP UP", "EXP DOWN", "S&H" };
@@ -175,6 +183,7 @@ void PlinthVantaProcessor::armClick()
         clickPosition.store (0.0);
         clickSpeedOffset.store (0.5 * (double) random.nextFloat());
         clickPlaying.store (true);
+        clickArms.fetch_add (1, std::memory_order_release);
     }
 
     armingClick.clear (std::memory_order_release);
@@ -203,26 +212,388 @@ bool PlinthVantaProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 void PlinthVantaProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
-    sampleRate = newSampleRate;
-    blockSize = maximumExpectedSamplesPerBlock;
-    clickRateRatio = newSampleRate > 0.0 ? 44100.0 / newSampleRate : 1.0;
-    clickPlaying.store (false);
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    blockSize = maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock : 256;
+
+    resizeScratchBuffers (blockSize);
 
     for (auto* parameter : getParameters())
     {
         if (auto* floatParameter = dynamic_cast<trellis::TrellisParameterFloat*> (parameter))
-            floatParameter->prepareRamps (newSampleRate);
+            floatParameter->prepareRamps (sampleRate);
         else if (auto* boolParameter = dynamic_cast<trellis::TrellisParameterBool*> (parameter))
-            boolParameter->prepareRamps (newSampleRate);
+            boolParameter->prepareRamps (sampleRate);
     }
+
+    softBypass.prepareSoftBypass (sampleRate, 20.0);
+
+    mainDrift.prepareDriftModulator (sampleRate);
+    mainVibrato.prepareModulatedDelay (sampleRate);
+    sideDrift.prepareDriftModulator (sampleRate);
+    sideVibrato.prepareModulatedDelay (sampleRate);
+
+    const auto running = vanta->value.load() >= 0.5f;
+
+    for (auto* spin : spinUnits())
+        spin->prepareSpinLfo (sampleRate, running);
+
+    displayLfo.displayFlag = true;
+
+    clickPlaying.store (false);
+    clickArmsSeen = clickArms.load (std::memory_order_acquire);
+    clickRateRatio = 44100.0 / sampleRate;
+
+    updateParameters();
+    reset();
+    dirty.exchange (false);
 }
 
-void PlinthVantaProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void PlinthVantaProcessor::resizeScratchBuffers (int numSamples)
 {
+    for (auto* scratch : { &wetBuffer, &dryBuffer, &sidechainBuffer })
+        if (scratch->getNumChannels() != 2 || scratch->getNumSamples() != numSamples)
+            scratch->setSize (2, numSamples, false, false, true);
+}
+
+void PlinthVantaProcessor::updateParameters()
+{
+    constexpr auto twoPi = juce::MathConstants<double>::twoPi;
+
+    const auto speed = vantaSpeed->getValue();
+    const auto rampTime = 0.01 + 9.99 * (double) (speed * speed);
+    const auto free = lfoSync->value.load() < 0.5f;
+    const auto wave = (int) std::lrint (lfoWave->value.load());
+    const auto start = vanta->value.load() >= 0.5f;
+
+    for (auto* spin : spinUnits())
+    {
+        spin->rampTime = rampTime;
+        spin->retimePhaseGlide();
+
+        if (free)
+        {
+            const auto hz = PlinthVantaParameterTexts::freeRateHz (lfoRate->getValue());
+            spin->speedTarget = (double) hz <= 0.01 ? 0.0 : (double) hz;
+
+            if (spin == &displayLfo)
+                spin->mapDisplayRate();
+
+            spin->setRestPhase ((double) lfoPhase->getValue() * twoPi);
+        }
+
+        spin->setLfoWave (wave);
+
+        if (start)
+            spin->requestStart();
+        else
+            spin->requestStop();
+    }
+
+    tremoloLfo.setLfoAmplitude (tremolo->getValue());
+    vibratoLfo.setLfoAmplitude (1.0f);
+    panLfo.setLfoAmplitude (panner->getValue());
+
+    const auto depth = (float) (0.5 * (double) vibrato->getValue());
+    mainVibrato.setModulatedDelayDepth (depth);
+    sideVibrato.setModulatedDelayDepth (depth);
+
+    setSoftBypass (bypass->value.load() < 0.5f);
+}
+
+void PlinthVantaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (dirty.exchange (false))
+        updateParameters();
+
+    playHead = getPlayHead();
+
+    // the framework's record form keeps the last values when the host gives no position
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    if (playHead != nullptr)
+        playHead->getCurrentPosition (position);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    const auto bpm = position.bpm > 0.0 ? position.bpm : 120.0;
+
+    if (lfoSync->value.load() >= 0.5f)
+    {
+        const auto index = PlinthVantaParameterTexts::divisionIndex (lfoRate->getValue());
+        const auto length = juce::isPositiveAndBelow (index, PlinthVantaParameterTexts::numDivisions)
+                                ? PlinthVantaParameterTexts::divisionLengthInWholeNotes (index)
+                                : 0.125;
+
+        for (auto* spin : spinUnits())
+        {
+            if (position.isPlaying)
+            {
+                const auto offset = (double) lfoPhase->getValue() * juce::MathConstants<double>::twoPi;
+
+                if (spin != &displayLfo && (spin->state == SpinLfo::Running || spin->state == SpinLfo::Stopped))
+                    spin->syncLfoPhaseToTime (position.timeInSeconds, offset);
+            }
+
+            spin->speedTarget = 1.0 / (length * 240.0 / bpm);
+
+            if (spin == &displayLfo)
+                spin->mapDisplayRate();
+        }
+    }
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples <= blockSize)
+    {
+        processSamples (buffer, numSamples);
+        return;
+    }
+
+    // a host block longer than prepared runs in parts that fit the scratch buffers
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        juce::AudioBuffer<float> part (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                                       start, juce::jmin (blockSize, numSamples - start));
+        processSamples (part, part.getNumSamples());
+    }
 }
 
 void PlinthVantaProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
 {
+    if (getLatencySamples() != latencySamples)
+        setLatencySamples (latencySamples);
+
+    dryDelay.setDryDelayTarget();
+}
+
+void PlinthVantaProcessor::processSamples (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto n = numSamples;
+
+    if (softBypass.finished)
+    {
+        if (! dryBuffer.hasBeenCleared())
+            dryBuffer.clear();
+
+        return;
+    }
+
+    if (getLatencySamples() != latencySamples)
+        setLatencySamples (latencySamples);
+
+    dryDelay.setDryDelayTarget();
+
+    // main input into the wet buffer, and its delayed copy into the dry buffer
+    const auto mainIn = getBusBuffer (buffer, true, 0);
+    const auto m = mainIn.getNumChannels();
+    auto* wetL = wetBuffer.getWritePointer (0);
+    auto* wetR = wetBuffer.getWritePointer (1);
+    auto* dryL = dryBuffer.getWritePointer (0);
+    auto* dryR = dryBuffer.getWritePointer (1);
+
+    if (n > 0)
+    {
+        if (m == 1)
+        {
+            juce::FloatVectorOperations::copy (wetL, mainIn.getReadPointer (0), n);
+            juce::FloatVectorOperations::copy (wetR, mainIn.getReadPointer (0), n);
+        }
+        else if (m == 2)
+        {
+            juce::FloatVectorOperations::copy (wetL, mainIn.getReadPointer (0), n);
+            juce::FloatVectorOperations::copy (wetR, mainIn.getReadPointer (1), n);
+        }
+
+        juce::FloatVectorOperations::copy (dryL, wetL, n);
+        juce::FloatVectorOperations::copy (dryR, wetR, n);
+    }
+
+    for (int i = 0; i < n; ++i)
+        dryDelay.processDryDelay (dryL[i], dryR[i]);
+
+    // side chain, or silence when there is none
+    const auto sideChannels = getBusCount (true) < 2 || disableSidechain.load()
+                                  ? 0
+                                  : getChannelCountOfBus (true, 1);
+
+    if (sideChannels == 0 || n == 0)
+    {
+        if (sideChannels == 0)
+            sidechainBuffer.clear();
+    }
+    else
+    {
+        const auto sideIn = getBusBuffer (buffer, true, 1);
+        sidechainBuffer.copyFrom (0, 0, sideIn, 0, 0, n);
+        sidechainBuffer.copyFrom (1, 0, sideIn, sideChannels > 1 ? 1 : 0, 0, n);
+    }
+
+    auto* sideL = sidechainBuffer.getWritePointer (0);
+    auto* sideR = sidechainBuffer.getWritePointer (1);
+    auto& tremoloRamp = tremolo->valueRamp;
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto left = wetL[i], right = wetR[i];
+        auto sl = sideL[i], sr = sideR[i];
+
+        const auto b = balance->valueRamp.next();
+        const auto gainMain = b < 0.5f ? 1.0f : 2.0f * (1.0f - b);
+        const auto gainSide = b > 0.5f ? 1.0f : 2.0f * b;
+        left *= gainMain;
+        right *= gainMain;
+        sl *= gainSide;
+        sr *= gainSide;
+
+        const auto o = tremoloLfo.nextSpinValue();
+        const auto t = tremoloRamp.next();
+        const auto k = (1.0f - t) * 0.5f + 1.0f;
+        left *= k * o;
+        right *= k * o;
+
+        left = softClip (left);
+        right = softClip (right);
+        mainDrift.processDriftModulator (left, right);
+        left = juce::jlimit (-1.0f, 1.0f, left * mainDrift.gain);
+        right = juce::jlimit (-1.0f, 1.0f, right * mainDrift.gain);
+
+        const auto tSide = tremoloRamp.state().current;
+        const auto kSide = (1.0f - tSide) * 0.5f + 1.0f;
+        sl *= kSide * (1.0f - o);
+        sr *= kSide * (1.0f - o);
+        sl = softClip (sl);
+        sr = softClip (sr);
+        sideDrift.processDriftModulator (sl, sr);
+        sl = juce::jlimit (-1.0f, 1.0f, sl * sideDrift.gain);
+        sr = juce::jlimit (-1.0f, 1.0f, sr * sideDrift.gain);
+
+        const auto v = vibratoLfo.nextSpinValue();
+        mainVibrato.processModulatedDelay (left, right, v);
+        sideVibrato.processModulatedDelay (sl, sr, 1.0f - v);
+
+        const auto a = panLfo.nextSpinValue();
+
+        if (a < 0.5f)
+            right *= 2.0f * a;
+        else
+            left *= 2.0f * (1.0f - a);
+
+        const auto aSide = 1.0f - a;
+
+        if (aSide < 0.5f)
+            sr *= 2.0f * aSide;
+        else
+            sl *= 2.0f * (1.0f - aSide);
+
+        wetL[i] = left + sl;
+        wetR[i] = right + sr;
+
+        displayLfo.nextSpinValue();
+    }
+
+    addClick (wetL, wetR, n);
+
+    // output and mix against the delayed dry copy
+    const auto outChannels = juce::jmin (getMainBusNumOutputChannels(), buffer.getNumChannels());
+    auto* outL = buffer.getWritePointer (0);
+
+    if (m == 1 || m == 2)
+    {
+        // a mono input on a stereo output carries the processed second channel too
+        auto* outR = outChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+        if (n > 0)
+        {
+            juce::FloatVectorOperations::copy (outL, wetL, n);
+
+            if (outR != nullptr)
+                juce::FloatVectorOperations::copy (outR, wetR, n);
+        }
+
+        auto& mixRamp = mix->valueRamp;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto amount = mixRamp.next();
+            outL[i] = (outL[i] - dryL[i]) * amount + dryL[i];
+
+            if (outR != nullptr)
+                outR[i] = (outR[i] - dryR[i]) * amount + dryR[i];
+        }
+    }
+
+    // bypass crossfade
+    if (softBypass.engaged)
+    {
+        if (softBypass.wetOut.hasEnded() && softBypass.dryIn.hasEnded())
+        {
+            buffer.applyGain (0.0f);
+            addStereoBuffer (buffer, dryBuffer, n);
+            softBypass.finished = true;
+        }
+        else
+        {
+            softBypass.wetOut.applyGainRamp (buffer, n);
+            softBypass.dryIn.applyGainRamp (dryBuffer, n);
+            addStereoBuffer (buffer, dryBuffer, n);
+        }
+    }
+    else if (! (softBypass.wetIn.hasEnded() && softBypass.dryOut.hasEnded()))
+    {
+        softBypass.wetIn.applyGainRamp (buffer, n);
+        softBypass.dryOut.applyGainRamp (dryBuffer, n);
+        addStereoBuffer (buffer, dryBuffer, n);
+    }
+}
+
+void PlinthVantaProcessor::addClick (float* left, float* right, int numSamples) noexcept
+{
+    if (! clickSamplesEnabled.load())
+        return;
+
+    // a click armed since the last block starts from its beginning
+    const auto arms = clickArms.load (std::memory_order_acquire);
+    const auto restarted = arms != clickArmsSeen;
+    clickArmsSeen = arms;
+
+    if (! restarted && ! clickPlaying.load())
+        return;
+
+    const auto& click = clickBuffers[(size_t) juce::jlimit (0, numClicks - 1, clickIndex.load())];
+    const auto length = click.getNumChannels() > 0 ? click.getNumSamples() : 0;
+    const auto* samples = length > 0 ? click.getReadPointer (0) : nullptr;
+    const auto speedOffset = clickSpeedOffset.load();
+    const auto gain = 0.49 - 0.5 * speedOffset;
+    auto readPosition = restarted ? 0.0 : clickPosition.load();
+    auto playing = true;
+
+    for (int i = 0; i < numSamples && playing; ++i)
+    {
+        const auto j = (int) readPosition;
+
+        if (j + 1 >= length)
+        {
+            playing = false;
+            break;
+        }
+
+        const auto f = (float) (readPosition - j);
+        const auto s = (float) ((double) samples[j] * (1.0 - (double) f) + (double) samples[j + 1] * (double) f);
+        const auto g = (float) ((double) s * gain);
+        left[i] += g;
+        right[i] += g;
+
+        readPosition = readPosition + speedOffset + clickRateRatio;
+
+        if (readPosition >= (double) length)
+            playing = false;
+    }
+
+    clickPosition.store (readPosition);
+
+    if (! playing)
+        clickPlaying.store (false);
 }
 
 juce::AudioProcessorEditor* PlinthVantaProcessor::createEditor()

@@ -6,6 +6,11 @@
 #include "trellis/audio/TrellisParameterFloat.h"
 #include "trellis/audio/TrellisProcessor.h"
 
+#include "plugin/DriftStage.h"
+#include "plugin/DryDelayLine.h"
+#include "plugin/ModulatedDelay.h"
+#include "plugin/SpinLfo.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
@@ -22,6 +27,7 @@ class PlinthVantaProcessor : public TrellisProcessor,
 {
 public:
     static constexpr int numClicks = 6;
+    static constexpr int latencySamples = 3;
 
     PlinthVantaProcessor();
     ~PlinthVantaProcessor() override;
@@ -32,6 +38,15 @@ public:
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
+
+    /** Re-reads the parameters that steer the oscillators and units. */
+    void updateParameters();
+
+    /** Sizes the wet, dry and side-chain buffers to 2 channels of numSamples. */
+    void resizeScratchBuffers (int numSamples);
+
+    /** The per-sample chain, mix and bypass crossfade over at most blockSize samples. */
+    void processSamples (juce::AudioBuffer<float>& buffer, int numSamples);
 
     void reset() override {}
     juce::AudioProcessorEditor* createEditor() override;
@@ -83,8 +98,14 @@ public:
 
     juce::AudioBuffer<float> sidechainBuffer;
 
+    SpinLfo tremoloLfo, vibratoLfo, panLfo, displayLfo;
+
     std::atomic<bool> animation { true };
     std::atomic<bool> disableSidechain { false };
+
+    DriftStage mainDrift, sideDrift;
+    ModulatedDelay mainVibrato, sideVibrato;
+    DryDelayLine dryDelay;
 
     // Click samples. The value-changed callback arms them on any thread; the audio thread
     // advances and ends them.
@@ -97,6 +118,10 @@ public:
     std::array<std::unique_ptr<juce::AudioFormatReader>, numClicks> clickReaders;
     std::atomic<int> clickIndex { 0 };
 
+    // Counts the clicks armed to start from their beginning, so that the audio thread sees
+    // a restart even when it wrote the click's position or end at the same moment.
+    std::atomic<unsigned int> clickArms { 0 };
+
 private:
     void timerCallback (int) override {}
     void run() override {}
@@ -104,6 +129,10 @@ private:
     void decodeClickSamples();
     void createParameters();
     void armClick();
+    void addClick (float* left, float* right, int numSamples) noexcept;
+    std::array<SpinLfo*, 4> spinUnits() noexcept { return { &tremoloLfo, &vibratoLfo, &panLfo, &displayLfo }; }
+
+    unsigned int clickArmsSeen = 0;
 
     juce::FlacAudioFormat flacFormat;
     std::atomic_flag armingClick = ATOMIC_FLAG_INIT;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <xmmintrin.h>
 #include <vector>
 
 namespace
@@ -489,4 +490,39 @@ TEST_F (BlockProcessing, ClicksPlayOverTheProcessedSignalOnly)
 
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ (dry.getSample (0, i), 0.0f);
+}
+
+TEST_F (BlockProcessing, DenormalsAreFlushedAndTheCallersModeRestored)
+{
+    prepare (stereoWithSide);
+    run (4096);
+
+    const auto callersMode = _mm_getcsr();
+    auto out = runConstant (4096, 1.0e-39f, -1.0e-40f);
+    EXPECT_EQ (_mm_getcsr(), callersMode);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            ASSERT_NE (std::fpclassify (out.getSample (c, i)), FP_SUBNORMAL) << c << " " << i;
+}
+
+TEST_F (BlockProcessing, MonoInStereoOutCarriesTheProcessedSecondChannel)
+{
+    prepare (makeLayout (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), juce::AudioChannelSet::disabled()));
+    settleAtRest (0.0f);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+
+    for (int block = 0; block < 2; ++block)
+    {
+        buffer.clear();
+
+        for (int i = 0; i < 64; ++i)
+            buffer.setSample (0, i, 0.4f);
+
+        processor->processBlock (buffer, midi);
+    }
+
+    EXPECT_EQ (buffer.getSample (0, 63), softClipped (0.3f));
+    EXPECT_EQ (buffer.getSample (1, 63), softClipped (0.3f));
 }

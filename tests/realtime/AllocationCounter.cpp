@@ -1,0 +1,83 @@
+// Counts heap allocations made on a thread that asks for it, by standing in for the C
+// allocator: the framework's buffers use it directly and operator new goes through it.
+
+#include "AllocationCounter.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <malloc.h>
+
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+}
+
+namespace
+{
+thread_local bool countingHere = false;
+thread_local long allocationsHere = 0;
+
+inline void noteAllocation() noexcept
+{
+    if (countingHere)
+        ++allocationsHere;
+}
+} // namespace
+
+namespace allocation_counter
+{
+void start() noexcept
+{
+    allocationsHere = 0;
+    countingHere = true;
+}
+
+long stop() noexcept
+{
+    countingHere = false;
+    return allocationsHere;
+}
+} // namespace allocation_counter
+
+extern "C"
+{
+void* malloc (size_t size)
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (size_t count, size_t size)
+{
+    noteAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* pointer, size_t size)
+{
+    noteAllocation();
+    return __libc_realloc (pointer, size);
+}
+
+void* memalign (size_t alignment, size_t size)
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (size_t alignment, size_t size)
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** result, size_t alignment, size_t size)
+{
+    noteAllocation();
+    *result = __libc_memalign (alignment, size);
+    return *result != nullptr ? 0 : ENOMEM;
+}
+}

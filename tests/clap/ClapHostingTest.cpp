@@ -53,41 +53,6 @@ std::vector<uint32_t> portChannels (const clap_plugin_t* plugin, bool isInput)
     return channels;
 }
 
-/** Runs one block through a plug-in on this thread, marked as the audio thread. */
-clap_process_status processBlock (const clap_plugin_t* plugin, ClapAudioPorts& inputs, ClapAudioPorts& outputs,
-                                  uint32_t frames, const ClapInputEvents& in, ClapOutputEvents& out,
-                                  const clap_event_transport_t* transport = nullptr, int64_t steadyTime = -1)
-{
-    const ClapTestHost::AudioThreadScope audioThread;
-
-    clap_process_t process {};
-    process.steady_time = steadyTime;
-    process.frames_count = frames;
-    process.transport = transport;
-    process.audio_inputs = inputs.buffers();
-    process.audio_outputs = outputs.buffers();
-    process.audio_inputs_count = inputs.count();
-    process.audio_outputs_count = outputs.count();
-    process.in_events = in.get();
-    process.out_events = out.get();
-    return plugin->process (plugin, &process);
-}
-
-clap_event_transport_t playingTransport (double tempo, double seconds)
-{
-    clap_event_transport_t transport {};
-    transport.header.size = sizeof (transport);
-    transport.header.type = CLAP_EVENT_TRANSPORT;
-    transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_SECONDS_TIMELINE | CLAP_TRANSPORT_HAS_BEATS_TIMELINE
-                      | CLAP_TRANSPORT_HAS_TIME_SIGNATURE | CLAP_TRANSPORT_IS_PLAYING;
-    transport.tempo = tempo;
-    transport.song_pos_seconds = (clap_sectime) std::llround (seconds * (double) CLAP_SECTIME_FACTOR);
-    transport.song_pos_beats = (clap_beattime) std::llround (seconds * tempo / 60.0 * (double) CLAP_BEATTIME_FACTOR);
-    transport.tsig_num = 4;
-    transport.tsig_denom = 4;
-    return transport;
-}
-
 std::string valueText (const clap_plugin_t* plugin, clap_id id, double value)
 {
     const auto* params = static_cast<const clap_plugin_params_t*> (plugin->get_extension (plugin, CLAP_EXT_PARAMS));
@@ -152,7 +117,7 @@ TEST (ClapThirdPartyHosting, LoadsListsParametersAndProcessesABlock)
 
     ClapInputEvents in;
     ClapOutputEvents out;
-    EXPECT_NE (processBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_ERROR);
+    EXPECT_NE (processClapBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_ERROR);
 
     double energy = 0.0;
 
@@ -428,9 +393,9 @@ TEST_F (PlinthVantaClapTest, ProcessesAudioWithParameterEventsAndTransport)
             in.addParameterValue (0xdeadbeef, 0.5, 120); // unknown: ignored
         }
 
-        const auto transport = playingTransport (96.0, (double) block * blockFrames / testRate);
+        const auto transport = clapPlayingTransport (96.0, (double) block * blockFrames / testRate);
         ClapOutputEvents out;
-        ASSERT_EQ (processBlock (plugin.get(), inputs, outputs, blockFrames, in, out, &transport,
+        ASSERT_EQ (processClapBlock (plugin.get(), inputs, outputs, blockFrames, in, out, &transport,
                                  (int64_t) block * blockFrames),
                    CLAP_PROCESS_CONTINUE);
 
@@ -478,7 +443,7 @@ TEST_F (PlinthVantaClapTest, LatencyChangeWhileActiveAsksForARestart)
     ClapOutputEvents out;
 
     for (int block = 0; block < 3; ++block)
-        ASSERT_EQ (processBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_CONTINUE);
+        ASSERT_EQ (processClapBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_CONTINUE);
 
     const auto after = latency->get (plugin.get());
     const auto changed = after != before;
@@ -491,7 +456,7 @@ TEST_F (PlinthVantaClapTest, LatencyChangeWhileActiveAsksForARestart)
     EXPECT_EQ (host.wrongThreadCalls.load(), 0);
     EXPECT_EQ (latency->get (plugin.get()), after);
 
-    ASSERT_EQ (processBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_CONTINUE);
+    ASSERT_EQ (processClapBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_CONTINUE);
     EXPECT_EQ (host.restartRequests.load(), changed ? 1 : 0);
     plugin->deactivate (plugin.get());
 }
@@ -508,7 +473,7 @@ TEST_F (PlinthVantaClapTest, ReportsThreeSamplesOfLatencyOnceProcessing)
     ClapAudioPorts inputs ({ 2, 2 }, blockFrames), outputs ({ 2 }, blockFrames);
     ClapInputEvents in;
     ClapOutputEvents out;
-    ASSERT_EQ (processBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_CONTINUE);
+    ASSERT_EQ (processClapBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_CONTINUE);
 
     if (latency->get (plugin.get()) == 0)
         GTEST_SKIP() << "the processor's audio path reports no latency yet";
@@ -588,14 +553,14 @@ TEST_F (PlinthVantaClapTest, CallsInTheWrongStateOrWithBadInputFailSafely)
     ClapAudioPorts inputs ({ 2, 2 }, blockFrames), outputs ({ 2 }, blockFrames);
     ClapInputEvents in;
     ClapOutputEvents out;
-    EXPECT_EQ (processBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_ERROR);
+    EXPECT_EQ (processClapBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_ERROR);
 
     ASSERT_TRUE (plugin->init (plugin.get()));
     EXPECT_FALSE (plugin->init (plugin.get()));
     auto ids = parameterIds (plugin);
 
     // process before activate
-    EXPECT_EQ (processBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_ERROR);
+    EXPECT_EQ (processClapBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_ERROR);
     EXPECT_EQ (plugin->process (plugin.get(), nullptr), CLAP_PROCESS_ERROR);
 
     // unknown parameter ids and values that are no numbers
@@ -637,13 +602,13 @@ TEST_F (PlinthVantaClapTest, CallsInTheWrongStateOrWithBadInputFailSafely)
 
     // missing buffers and a block longer than promised
     ClapAudioPorts noInputs ({}, blockFrames), longOutputs ({ 2 }, blockFrames * 3);
-    EXPECT_EQ (processBlock (plugin.get(), noInputs, longOutputs, blockFrames * 3, in, out), CLAP_PROCESS_CONTINUE);
-    EXPECT_EQ (processBlock (plugin.get(), inputs, outputs, 0, in, out), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (processClapBlock (plugin.get(), noInputs, longOutputs, blockFrames * 3, in, out), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (processClapBlock (plugin.get(), inputs, outputs, 0, in, out), CLAP_PROCESS_CONTINUE);
 
     clap_event_header_t shortEvent { sizeof (clap_event_header_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
     ClapInputEvents malformed;
     malformed.addRaw (shortEvent);
-    EXPECT_EQ (processBlock (plugin.get(), inputs, outputs, blockFrames, malformed, out), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (processClapBlock (plugin.get(), inputs, outputs, blockFrames, malformed, out), CLAP_PROCESS_CONTINUE);
 
     plugin->deactivate (plugin.get());
     plugin->deactivate (plugin.get());

@@ -1,6 +1,7 @@
 #include "ClapTestHost.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -267,4 +268,39 @@ ClapAudioPorts::ClapAudioPorts (const std::vector<uint32_t>& channelsPerPort, ui
 
     for (auto& port : pointers)
         descriptions.push_back ({ port.data(), nullptr, (uint32_t) port.size(), 0, 0 });
+}
+
+//==============================================================================
+clap_process_status processClapBlock (const clap_plugin_t* plugin, ClapAudioPorts& inputs, ClapAudioPorts& outputs,
+                                      uint32_t frames, const ClapInputEvents& in, ClapOutputEvents& out,
+                                      const clap_event_transport_t* transport, int64_t steadyTime)
+{
+    const ClapTestHost::AudioThreadScope audioThread;
+
+    clap_process_t process {};
+    process.steady_time = steadyTime;
+    process.frames_count = frames;
+    process.transport = transport;
+    process.audio_inputs = inputs.buffers();
+    process.audio_outputs = outputs.buffers();
+    process.audio_inputs_count = inputs.count();
+    process.audio_outputs_count = outputs.count();
+    process.in_events = in.get();
+    process.out_events = out.get();
+    return plugin->process (plugin, &process);
+}
+
+clap_event_transport_t clapPlayingTransport (double tempo, double seconds)
+{
+    clap_event_transport_t transport {};
+    transport.header.size = sizeof (transport);
+    transport.header.type = CLAP_EVENT_TRANSPORT;
+    transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_SECONDS_TIMELINE | CLAP_TRANSPORT_HAS_BEATS_TIMELINE
+                      | CLAP_TRANSPORT_HAS_TIME_SIGNATURE | CLAP_TRANSPORT_IS_PLAYING;
+    transport.tempo = tempo;
+    transport.song_pos_seconds = (clap_sectime) std::llround (seconds * (double) CLAP_SECTIME_FACTOR);
+    transport.song_pos_beats = (clap_beattime) std::llround (seconds * tempo / 60.0 * (double) CLAP_BEATTIME_FACTOR);
+    transport.tsig_num = 4;
+    transport.tsig_denom = 4;
+    return transport;
 }

@@ -175,3 +175,11 @@ private:
     std::vector<std::vector<float*>> pointers;
     std::vector<clap_audio_buffer_t> descriptions;
 };
+
+/** Runs one block through a plug-in on this thread, marked as the audio thread. */
+clap_process_status processClapBlock (const clap_plugin_t* plugin, ClapAudioPorts& inputs, ClapAudioPorts& outputs,
+                                      uint32_t frames, const ClapInputEvents& in, ClapOutputEvents& out,
+                                      const clap_event_transport_t* transport = nullptr, int64_t steadyTime = -1);
+
+/** A playing 4/4 transport at a tempo and a time in seconds, with both timelines. */
+clap_event_transport_t clapPlayingTransport (double tempo, double seconds);

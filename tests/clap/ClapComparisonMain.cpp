@@ -15,6 +15,9 @@ int main (int argc, char** argv)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
 
+    // The hosted plug-ins never ask the real news service from a test.
+    setenv ("PLINTH_TEST_ISOLATED", "1", 1);
+
     testing::InitGoogleTest (&argc, argv);
 
     int result = 1;

@@ -475,9 +475,6 @@ TEST_F (PlinthVantaClapTest, ReportsThreeSamplesOfLatencyOnceProcessing)
     ClapOutputEvents out;
     ASSERT_EQ (processClapBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_CONTINUE);
 
-    if (latency->get (plugin.get()) == 0)
-        GTEST_SKIP() << "the processor's audio path reports no latency yet";
-
     EXPECT_EQ (latency->get (plugin.get()), 3u);
     EXPECT_EQ (host.restartRequests.load(), 1);
     plugin->deactivate (plugin.get());

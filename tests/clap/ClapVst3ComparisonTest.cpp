@@ -159,6 +159,10 @@ TEST_F (ClapAgainstVst3, ProcessTheSameInputToTheSameOutput)
     ClapOutputEvents ignored;
     clapParams->flush (clap->get(), settings.get(), ignored.get());
 
+    // Before playback the VST3 side passes values to the processor through its controller,
+    // on the message thread: give that time, so that both processors are prepared with them.
+    juce::Thread::sleep (250);
+
     FixedPlayHead playHead;
     vst3->setPlayHead (&playHead);
     vst3->prepareToPlay (rate, blockSize);

@@ -42,21 +42,44 @@ public:
 
     float nextLfoValue() noexcept
     {
-        if (frequencyRamp.countdown > 0)
-            phaseIncrement = (double) frequencyRamp.next() * twoPi / sampleRate;
-
-        const auto raw = shapeValue();
-        rampValue = (double) ((float) (phase / pi) - 1.0f);
-
-        phase += phaseIncrement;
-
-        while (phase >= twoPi)
-            phase -= twoPi;
-
-        const auto amp = amplitude.getNextValue();
-        y = a * (double) (amp * raw) + b * y;
-        return (float) y;
+        advanceFrequency();
+        lastRaw = shapeValue();
+        return finishSample (lastRaw);
     }
+
+    /** The same sample as nextLfoValue, with the shape value taken from an oscillator that
+        runs in lockstep with this one (same phase, wave and width) and has just computed it. */
+    float nextLfoValueWithShape (float raw) noexcept
+    {
+        advanceFrequency();
+        lastRaw = raw;
+        return finishSample (raw);
+    }
+
+    /** Moves the phase, frequency glide and amplitude on by one sample without computing an
+        output, for an oscillator whose output nobody reads. */
+    void advanceLfoWithoutOutput() noexcept
+    {
+        advanceFrequency();
+        rampValue = (double) ((float) (phase / pi) - 1.0f);
+        advancePhase();
+        amplitude.getNextValue();
+    }
+
+    /** True when both oscillators compute the same shape values sample by sample. */
+    bool sharesShapeWith (const LfoOscillator& other) const noexcept
+    {
+        return waveIndex != sampleAndHold && waveIndex != randomSmooth
+            && waveIndex == other.waveIndex && width == other.width && phase == other.phase
+            && phaseIncrement == other.phaseIncrement && sampleRate == other.sampleRate
+            && frequency == other.frequency
+            && frequencyRamp.current == other.frequencyRamp.current && frequencyRamp.target == other.frequencyRamp.target
+            && frequencyRamp.step == other.frequencyRamp.step && frequencyRamp.countdown == other.frequencyRamp.countdown
+            && frequencyRamp.steps == other.frequencyRamp.steps;
+    }
+
+    /** The shape value of the latest sample. */
+    float lastRaw = 0.0f;
 
     /** The phase of a wave that has run since host time 0 at the present increment, shifted by offset. */
     void syncLfoPhaseToTime (double timeInSeconds, double offset) noexcept;
@@ -85,6 +108,30 @@ public:
     trellis::LinearRamp frequencyRamp;
 
 private:
+    void advanceFrequency() noexcept
+    {
+        if (frequencyRamp.countdown > 0)
+            phaseIncrement = (double) frequencyRamp.next() * twoPi / sampleRate;
+    }
+
+    void advancePhase() noexcept
+    {
+        phase += phaseIncrement;
+
+        while (phase >= twoPi)
+            phase -= twoPi;
+    }
+
+    float finishSample (float raw) noexcept
+    {
+        rampValue = (double) ((float) (phase / pi) - 1.0f);
+        advancePhase();
+
+        const auto amp = amplitude.getNextValue();
+        y = a * (double) (amp * raw) + b * y;
+        return (float) y;
+    }
+
     float shapeValue() noexcept
     {
         switch (waveIndex)

@@ -432,6 +432,8 @@ void PlinthVantaProcessor::processSamples (juce::AudioBuffer<float>& buffer, int
     auto* sideL = sidechainBuffer.getWritePointer (0);
     auto* sideR = sidechainBuffer.getWritePointer (1);
     auto& tremoloRamp = tremolo->valueRamp;
+    const auto shareShapes = shareOscillatorWork && vibratoLfo.runsInLockstepWith (tremoloLfo)
+                          && panLfo.runsInLockstepWith (tremoloLfo);
 
     for (int i = 0; i < n; ++i)
     {
@@ -468,11 +470,11 @@ void PlinthVantaProcessor::processSamples (juce::AudioBuffer<float>& buffer, int
         sl = juce::jlimit (-1.0f, 1.0f, sl * sideDrift.gain);
         sr = juce::jlimit (-1.0f, 1.0f, sr * sideDrift.gain);
 
-        const auto v = vibratoLfo.nextSpinValue();
+        const auto v = shareShapes ? vibratoLfo.nextSpinValueSharing (tremoloLfo) : vibratoLfo.nextSpinValue();
         mainVibrato.processModulatedDelay (left, right, v);
         sideVibrato.processModulatedDelay (sl, sr, 1.0f - v);
 
-        const auto a = panLfo.nextSpinValue();
+        const auto a = shareShapes ? panLfo.nextSpinValueSharing (tremoloLfo) : panLfo.nextSpinValue();
 
         if (a < 0.5f)
             right *= 2.0f * a;
@@ -489,7 +491,10 @@ void PlinthVantaProcessor::processSamples (juce::AudioBuffer<float>& buffer, int
         wetL[i] = left + sl;
         wetR[i] = right + sr;
 
-        displayLfo.nextSpinValue();
+        if (shareOscillatorWork)
+            displayLfo.advanceSpinWithoutOutput();
+        else
+            displayLfo.nextSpinValue();
     }
 
     addClick (wetL, wetR, n);

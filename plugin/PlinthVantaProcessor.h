@@ -100,6 +100,12 @@ public:
 
     SpinLfo tremoloLfo, vibratoLfo, panLfo, displayLfo;
 
+    /** The tremolo, vibrato and pan units get identical calls and so stay in lockstep: one
+        shape value per sample serves all three while a check at every block confirms it, and
+        the display unit only moves its phase. Off, every unit computes its own output (the
+        results are the same; tests compare the two). */
+    bool shareOscillatorWork = true;
+
     std::atomic<bool> animation { true };
     std::atomic<bool> disableSidechain { false };
 

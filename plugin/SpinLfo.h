@@ -30,6 +30,35 @@ public:
         return heldOutput;
     }
 
+    /** The same as nextSpinValue for a unit that runs in lockstep with leader, which has
+        just produced its own sample: the shape value is taken from it. */
+    float nextSpinValueSharing (const SpinLfo& leader) noexcept
+    {
+        if (advanceSpinState())
+            return heldOutput;
+
+        heldOutput = 0.5f * nextLfoValueWithShape (leader.lastRaw) + 0.5f;
+        return heldOutput;
+    }
+
+    /** The same steps as nextSpinValue for a unit whose output nobody reads: its state,
+        phase and ramp value move on, its output is not computed. */
+    void advanceSpinWithoutOutput() noexcept
+    {
+        if (! advanceSpinState())
+            advanceLfoWithoutOutput();
+    }
+
+    /** True when the two units produce the same shape values as long as they get the same calls. */
+    bool runsInLockstepWith (const SpinLfo& other) const noexcept
+    {
+        return sharesShapeWith (other) && state == other.state && speedTarget == other.speedTarget
+            && restPhase == other.restPhase && rampTime == other.rampTime && displayFlag == other.displayFlag
+            && phaseGlide.current == other.phaseGlide.current && phaseGlide.target == other.phaseGlide.target
+            && phaseGlide.step == other.phaseGlide.step && phaseGlide.countdown == other.phaseGlide.countdown
+            && phaseGlide.steps == other.phaseGlide.steps;
+    }
+
     /** Replaces speedTarget by the compressed rate at which the display unit turns. */
     double mapDisplayRate() noexcept;
 

@@ -526,3 +526,74 @@ TEST_F (BlockProcessing, MonoInStereoOutCarriesTheProcessedSecondChannel)
     EXPECT_EQ (buffer.getSample (0, 63), softClipped (0.3f));
     EXPECT_EQ (buffer.getSample (1, 63), softClipped (0.3f));
 }
+
+TEST_F (BlockProcessing, SharedOscillatorWorkGivesTheSameResults)
+{
+    // one processor computes every unit's output on its own, the other shares the work
+    PlinthVantaProcessor separate;
+    separate.shareOscillatorWork = false;
+    FixedPlayHead head;
+    head.playing = true;
+
+    for (auto* p : { processor.get(), &separate })
+    {
+        int seed = 1;
+        ASSERT_TRUE (p->setBusesLayout (stereoWithSide));
+        p->setPlayHead (&head);
+
+        for (auto* spin : { &p->tremoloLfo, &p->vibratoLfo, &p->panLfo, &p->displayLfo })
+            spin->random.setSeed (seed++);
+
+        p->prepareToPlay (48000.0, 256);
+
+        for (auto* stage : { &p->mainDrift, &p->sideDrift })
+            stage->modulator.amount.current = stage->modulator.amount.target = 0.0f;
+    }
+
+    auto changeBoth = [&] (juce::AudioProcessorParameter* a, juce::AudioProcessorParameter* b, float v)
+    {
+        a->setValueNotifyingHost (v);
+        b->setValueNotifyingHost (v);
+    };
+
+    const auto& mine = processor->getParameters();
+    const auto& theirs = separate.getParameters();
+    auto indexOf = [&] (juce::AudioProcessorParameter* p) { return mine.indexOf (p); };
+
+    for (int step = 0; step < 60; ++step)
+    {
+        const auto wave = step % 10;
+        changeBoth (processor->lfoWave, theirs[indexOf (processor->lfoWave)], (float) wave / 9.0f);
+        changeBoth (processor->lfoSync, theirs[indexOf (processor->lfoSync)], step % 7 < 3 ? 1.0f : 0.0f);
+        changeBoth (processor->vanta, theirs[indexOf (processor->vanta)], step % 5 == 4 ? 0.0f : 1.0f);
+        changeBoth (processor->lfoRate, theirs[indexOf (processor->lfoRate)], 0.3f + 0.01f * (float) step);
+        changeBoth (processor->lfoPhase, theirs[indexOf (processor->lfoPhase)], 0.1f * (float) (step % 3));
+        changeBoth (processor->vantaSpeed, theirs[indexOf (processor->vantaSpeed)], 0.05f);
+        changeBoth (processor->panner, theirs[indexOf (processor->panner)], 0.7f);
+
+        for (int block = 0; block < 8; ++block)
+        {
+            head.timeInSeconds += 256.0 / 48000.0;
+            juce::AudioBuffer<float> a (4, 256), b (4, 256);
+
+            for (int c = 0; c < 4; ++c)
+                for (int i = 0; i < 256; ++i)
+                    a.setSample (c, i, signalAt (sample + i + 13 * c));
+
+            sample += 256;
+            b.makeCopyOf (a);
+            processor->processBlock (a, midi);
+            separate.processBlock (b, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "step " << step << " wave " << wave;
+
+            ASSERT_EQ (processor->displayLfo.rampValue, separate.displayLfo.rampValue);
+            ASSERT_EQ (processor->displayLfo.state, separate.displayLfo.state);
+        }
+    }
+
+    processor->setPlayHead (nullptr);
+    separate.setPlayHead (nullptr);
+}

@@ -283,14 +283,17 @@ void ClapPluginInstance::processChunk (const clap_process_t& process, uint32_t o
     }
 
     {
-        // Never wait for the lock: while the processor is being changed (state loads) the
-        // block goes out silent, as it does while the processor is suspended.
+        // The audio thread never waits for the callback lock. Code that changes what the
+        // audio path reads (state loads) suspends the processor first, and a suspended
+        // processor gives silence; the lock's other holders (building the state, the locked
+        // parameter list) only touch what the audio path leaves alone, so a block processed
+        // while they hold it loses nothing, where waiting or going silent would drop audio.
         const juce::ScopedTryLock lock (processor->getCallbackLock());
 
-        if (lock.isLocked() && ! processor->isSuspended())
-            processor->processBlock (block, midi);
-        else
+        if (processor->isSuspended())
             block.clear();
+        else
+            processor->processBlock (block, midi);
     }
 
     midi.clear();

@@ -428,6 +428,109 @@ TEST_F (PlinthVantaClapTest, ProcessesAudioWithParameterEventsAndTransport)
     plugin->deactivate (plugin.get());
 }
 
+TEST_F (PlinthVantaClapTest, ProcessesInPlaceLikeIntoSeparateBuffers)
+{
+    // Hosts may hand the main input's channels in as the output too (the ports are an
+    // in-place pair): the result must not depend on that.
+    ClapInstance separate (*module, host, ourId), inPlace (*module, host, ourId);
+    constexpr int numBlocks = 4;
+    std::vector<float> results[2];
+
+    for (auto* plugin : { &separate, &inPlace })
+    {
+        ASSERT_TRUE ((*plugin)->init (plugin->get()));
+        // "Mix" at 0 keeps each instance's own random drift out of the output
+        flushValues (*plugin, { { parameterIds (*plugin).at ("Mix"), 0.0 } });
+        ASSERT_TRUE ((*plugin)->activate (plugin->get(), testRate, 1, blockFrames));
+        ClapAudioPorts inputs ({ 2, 2 }, blockFrames), outputs ({ 2 }, blockFrames);
+
+        if (plugin == &inPlace)
+            outputs.buffers()[0].data32 = inputs.buffers()[0].data32;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            for (size_t c = 0; c < 2; ++c)
+                for (uint32_t i = 0; i < blockFrames; ++i)
+                    inputs.channel (0, c)[i] = testSignal (c, (size_t) block * blockFrames + i);
+
+            ClapInputEvents in;
+            ClapOutputEvents out;
+            ASSERT_EQ (processClapBlock (plugin->get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_CONTINUE);
+
+            auto& result = results[plugin == &inPlace ? 1 : 0];
+
+            for (size_t c = 0; c < 2; ++c)
+                result.insert (result.end(), outputs.buffers()[0].data32[c], outputs.buffers()[0].data32[c] + blockFrames);
+        }
+
+        (*plugin)->deactivate (plugin->get());
+    }
+
+    ASSERT_EQ (results[0].size(), (size_t) numBlocks * 2 * blockFrames);
+    EXPECT_EQ (results[0], results[1]);
+}
+
+TEST_F (PlinthVantaClapTest, HostTempoReachesTheSyncedRate)
+{
+    // A synced square tremolo on a steady input switches the output on and off twice per
+    // cycle; "1/4" runs at bpm / 60 Hz, so doubling the host's tempo doubles the switching.
+    auto switchesInOneSecond = [this] (const clap_event_transport_t* transport)
+    {
+        ClapInstance plugin (*module, host, ourId);
+        EXPECT_TRUE (plugin->init (plugin.get()));
+        auto ids = parameterIds (plugin);
+        flushValues (plugin, { { ids.at ("LFO Sync"), 1.0 }, { ids.at ("LFO Rate"), 0.5 }, { ids.at ("LFO Wave"), 4.0 },
+                               { ids.at ("Tremolo"), 1.0 }, { ids.at ("Balance"), 0.0 }, { ids.at ("Vibrato"), 0.0 },
+                               { ids.at ("Panner"), 0.0 }, { ids.at ("Mix"), 1.0 } });
+        EXPECT_TRUE (plugin->activate (plugin.get(), testRate, 1, blockFrames));
+
+        ClapAudioPorts inputs ({ 2, 2 }, blockFrames), outputs ({ 2 }, blockFrames);
+        int switches = 0;
+        bool high = false;
+
+        for (uint32_t frame = 0; frame < (uint32_t) testRate; frame += blockFrames)
+        {
+            for (size_t c = 0; c < 2; ++c)
+                std::fill (inputs.channel (0, c), inputs.channel (0, c) + blockFrames, 0.5f);
+
+            ClapInputEvents in;
+            ClapOutputEvents out;
+            auto moving = transport != nullptr ? *transport : clap_event_transport_t {};
+
+            if (transport != nullptr)
+                moving = clapPlayingTransport (transport->tempo, (double) frame / testRate);
+
+            EXPECT_EQ (processClapBlock (plugin.get(), inputs, outputs, blockFrames, in, out,
+                                         transport != nullptr ? &moving : nullptr),
+                       CLAP_PROCESS_CONTINUE);
+
+            for (uint32_t i = 0; i < blockFrames; ++i)
+            {
+                const auto level = std::abs (outputs.channel (0, 0)[i]);
+
+                if (high ? level < 0.1f : level > 0.3f)
+                {
+                    high = ! high;
+                    ++switches;
+                }
+            }
+        }
+
+        plugin->deactivate (plugin.get());
+        return switches;
+    };
+
+    const auto at120 = clapPlayingTransport (120.0, 0.0);
+    const auto at240 = clapPlayingTransport (240.0, 0.0);
+    const auto switches120 = switchesInOneSecond (&at120);
+    const auto switches240 = switchesInOneSecond (&at240);
+    const auto switchesWithoutTransport = switchesInOneSecond (nullptr);
+
+    EXPECT_NEAR (switches120, 4, 1);
+    EXPECT_NEAR (switches240, 8, 1);
+    EXPECT_NEAR (switchesWithoutTransport, 4, 1); // the processor's own 120 bpm
+}
+
 TEST_F (PlinthVantaClapTest, LatencyChangeWhileActiveAsksForARestart)
 {
     ClapInstance plugin (*module, host, ourId);

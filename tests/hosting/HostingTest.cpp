@@ -195,5 +195,176 @@ TEST_P (Hosting, StateRoundTripsIntoAFreshInstance)
             << expectedParameters[i].name;
 }
 
+namespace
+{
+// A signal without repeats, so that a delay shows as an exact shift.
+float signalAt (int i) { return (float) ((i * 7919) % 1000) / 1000.0f - 0.5f; }
+
+struct TempoPlayHead : juce::AudioPlayHead
+{
+    double bpm = 120.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setIsPlaying (false);
+        return info;
+    }
+};
+
+constexpr int effectParameterMix = 10, effectParameterBypass = 11, effectParameterRate = 0, effectParameterSync = 3;
+
+// The host's latency news arrives through the message thread.
+void letMessagesThrough() { juce::Thread::sleep (300); }
+} // namespace
+
+class HostedEffect : public Hosting
+{
+protected:
+    static constexpr int blockSize = 512;
+
+    void prepare()
+    {
+        plugin->prepareToPlay (48000.0, blockSize);
+        buffer.setSize (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), blockSize);
+    }
+
+    // One block of the test signal (channel 1 inverted); returns the index of its first sample.
+    int runBlock()
+    {
+        const auto first = sample;
+
+        for (int i = 0; i < blockSize; ++i)
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                buffer.setSample (channel, i, (channel % 2 == 0 ? 1.0f : -1.0f) * signalAt (first + i));
+
+        sample += blockSize;
+        plugin->processBlock (buffer, midi);
+        return first;
+    }
+
+    void setParameter (int index, float value) { plugin->getParameters()[index]->setValueNotifyingHost (value); }
+
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    int sample = 0;
+};
+
+TEST_P (HostedEffect, ReportsALatencyOfThreeSamplesAfterTheFirstBlock)
+{
+    prepare();
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+    runBlock();
+    letMessagesThrough();
+    EXPECT_EQ (plugin->getLatencySamples(), 3);
+    plugin->releaseResources();
+}
+
+TEST_P (HostedEffect, MixZeroGivesTheInputDelayedByExactlyThreeSamples)
+{
+    setParameter (effectParameterMix, 0.0f);
+    prepare();
+    runBlock(); // the dry copy's delay glides to 3 samples over its first 441 samples
+
+    for (int block = 0; block < 8; ++block)
+    {
+        const auto first = runBlock();
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            ASSERT_EQ (buffer.getSample (0, i), signalAt (first + i - 3)) << "sample " << first + i;
+            ASSERT_EQ (buffer.getSample (1, i), -signalAt (first + i - 3)) << "sample " << first + i;
+        }
+    }
+
+    plugin->releaseResources();
+}
+
+TEST_P (HostedEffect, BypassOffGivesTheInputItselfOnceTheCrossfadeHasPassed)
+{
+    prepare();
+    runBlock();
+    setParameter (effectParameterBypass, 0.0f);
+
+    // 20 ms are 960 samples at 48 kHz; the block after the crossfade still carries the dry copy
+    for (int block = 0; block < 3; ++block)
+        runBlock();
+
+    for (int block = 0; block < 4; ++block)
+    {
+        const auto first = runBlock();
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            ASSERT_EQ (buffer.getSample (0, i), signalAt (first + i)) << "sample " << first + i;
+            ASSERT_EQ (buffer.getSample (1, i), -signalAt (first + i)) << "sample " << first + i;
+        }
+    }
+
+    plugin->releaseResources();
+}
+
+TEST_P (HostedEffect, SyncedRateFollowsTheHostTempo)
+{
+    struct Case
+    {
+        double bpm, hz;
+    };
+
+    for (const auto& c : { Case { 120.0, 2.0 }, Case { 90.0, 1.5 } })
+    {
+        juce::String error;
+        plugin = HostedPlugin::load (GetParam(), pathOf (GetParam()), 48000.0, blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+
+        TempoPlayHead head;
+        head.bpm = c.bpm;
+        plugin->setPlayHead (&head);
+        setParameter (effectParameterSync, 1.0f);
+        setParameter (effectParameterRate, 0.5f); // "1/4"
+        prepare();
+
+        // a steady input: the output follows the tremolo, from silence up to full level
+        std::vector<float> out;
+        const auto seconds = 4;
+
+        for (int block = 0; block < seconds * 48000 / blockSize; ++block)
+        {
+            // on the main input only: a side chain (VST2 always has one) stays silent
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), channel < 2 ? 0.5f : 0.0f, blockSize);
+
+            plugin->processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+
+        // rising crossings of the middle level, with hysteresis against the small drift wobble
+        std::vector<double> rises;
+        auto low = false;
+
+        for (size_t i = 48000; i < out.size(); ++i)
+        {
+            if (out[i] < 0.15f)
+                low = true;
+            else if (low && out[i] > 0.3f)
+            {
+                rises.push_back ((double) i / 48000.0);
+                low = false;
+            }
+        }
+
+        ASSERT_GE (rises.size(), 4u) << c.bpm << " bpm";
+        const auto period = (rises.back() - rises.front()) / (double) (rises.size() - 1);
+        EXPECT_NEAR (1.0 / period, c.hz, 0.02) << c.bpm << " bpm";
+
+        plugin->releaseResources();
+        plugin->setPlayHead (nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedEffect, ::testing::Values (Format::vst3, Format::vst2),
+                          [] (const auto& info) { return std::string (HostedPlugin::formatName (info.param).toRawUTF8()); });
+
 INSTANTIATE_TEST_SUITE_P (Formats, Hosting, ::testing::Values (Format::vst3, Format::vst2),
                           [] (const auto& info) { return std::string (HostedPlugin::formatName (info.param).toRawUTF8()); });

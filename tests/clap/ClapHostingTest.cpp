@@ -1,6 +1,7 @@
 // Loads built CLAP modules through clap_entry, as a CLAP host does: first a third-party
 // module, so that a fault of this host cannot pass for a fault of ours, then PlinthVanta.clap.
 
+#include "AllocationCounter.h"
 #include "ClapTestHost.h"
 
 #include <gtest/gtest.h>
@@ -529,6 +530,67 @@ TEST_F (PlinthVantaClapTest, HostTempoReachesTheSyncedRate)
     EXPECT_NEAR (switches120, 4, 1);
     EXPECT_NEAR (switches240, 8, 1);
     EXPECT_NEAR (switchesWithoutTransport, 4, 1); // the processor's own 120 bpm
+}
+
+TEST_F (PlinthVantaClapTest, ProcessingAllocatesNothing)
+{
+    ClapInstance plugin (*module, host, ourId);
+    ASSERT_TRUE (plugin->init (plugin.get()));
+    auto ids = parameterIds (plugin);
+    ASSERT_TRUE (plugin->activate (plugin.get(), testRate, 1, blockFrames));
+    {
+        const ClapTestHost::AudioThreadScope audioThread;
+        ASSERT_TRUE (plugin->start_processing (plugin.get()));
+    }
+
+    // changes of the plug-in's own wait as output events for the first block
+    ClapMemoryStreams state (4096);
+    const auto* stateExtension = plugin.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
+    ASSERT_TRUE (stateExtension->save (plugin.get(), state.output()));
+    ASSERT_TRUE (stateExtension->load (plugin.get(), state.input()));
+
+    {
+        // the counter does see what the module allocates (saving the state does)
+        ClapMemoryStreams saved (4096);
+        saved.data.reserve (1 << 16);
+        const AllocationCounter probe;
+        ASSERT_TRUE (stateExtension->save (plugin.get(), saved.output()));
+        EXPECT_GT (probe.count(), 0);
+    }
+
+    constexpr int numBlocks = 16;
+    std::vector<ClapInputEvents> events (numBlocks);
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        events[(size_t) block].addParameterValue (ids.at ("LFO Rate"), 0.05 * block, 3);
+        events[(size_t) block].addParameterValue (ids.at ("LFO Wave"), (double) (block % 10), 9);
+        events[(size_t) block].addParameterValue (ids.at ("Bypass"), block == 6 ? 0.0 : 1.0, 20);
+        events[(size_t) block].addParameterValue (ids.at ("Vanta"), block == 9 ? 0.0 : 1.0, 30);
+    }
+
+    ClapAudioPorts inputs ({ 2, 2 }, blockFrames), outputs ({ 2 }, blockFrames);
+    ClapOutputEvents out;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        for (size_t c = 0; c < 2; ++c)
+            for (uint32_t i = 0; i < blockFrames; ++i)
+                inputs.channel (0, c)[i] = inputs.channel (1, c)[i] = testSignal (c, (size_t) block * blockFrames + i);
+
+        const auto transport = clapPlayingTransport (120.0, (double) block * blockFrames / testRate);
+
+        const AllocationCounter allocations;
+        const auto status = processClapBlock (plugin.get(), inputs, outputs, blockFrames, events[(size_t) block], out,
+                                              &transport, (int64_t) block * blockFrames);
+        const auto count = allocations.count();
+
+        ASSERT_EQ (status, CLAP_PROCESS_CONTINUE);
+        EXPECT_EQ (count, 0) << "block " << block;
+    }
+
+    EXPECT_FALSE (out.events.empty());
+    plugin->deactivate (plugin.get());
 }
 
 TEST_F (PlinthVantaClapTest, LatencyChangeWhileActiveAsksForARestart)

@@ -182,6 +182,9 @@ void ClapInputEvents::addRaw (const clap_event_header_t& header)
 //==============================================================================
 ClapOutputEvents::ClapOutputEvents()
 {
+    // room up front, so that collecting an event inside process allocates nothing
+    events.reserve (4096);
+
     list.ctx = this;
     list.try_push = [] (const clap_output_events_t* l, const clap_event_header_t* header)
     {

@@ -3,6 +3,7 @@
 #include "plugin/clap/ClapJuceRuntime.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -10,6 +11,8 @@ namespace
 constexpr uint32_t messageTimerPeriodMs = 20;
 
 constexpr size_t stateChunkSize = 4096;
+
+constexpr uint32_t maximumChunkFrames = 8192;
 
 template <typename Extension>
 const Extension* hostExtension (const clap_host_t* host, const char* id)
@@ -164,16 +167,16 @@ void ClapPluginInstance::mapPorts()
 
 bool ClapPluginInstance::activate (double newSampleRate, uint32_t, uint32_t maxFramesCount)
 {
-    if (processor == nullptr || active.load() || newSampleRate <= 0.0 || maxFramesCount == 0
-        || maxFramesCount > (uint32_t) std::numeric_limits<int>::max())
+    if (processor == nullptr || active.load() || ! (newSampleRate > 0.0) || maxFramesCount == 0)
         return false;
 
     sampleRate = newSampleRate;
-    maxFrames = maxFramesCount;
+
+    // Longer host blocks are processed in parts, so a host's huge maximum costs no memory.
+    maxFrames = juce::jmin (maxFramesCount, maximumChunkFrames);
 
     const auto channels = juce::jmax (1, processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
     scratch.setSize (channels, (int) maxFrames, false, true, false);
-    midi.ensureSize (0);
 
     processor->setRateAndBufferSizeDetails (sampleRate, (int) maxFrames);
     processor->prepareToPlay (sampleRate, (int) maxFrames);
@@ -269,7 +272,10 @@ void ClapPluginInstance::processChunk (const clap_process_t& process, uint32_t o
     juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), scratch.getNumChannels(), numFrames);
     block.clear();
 
-    for (int port = 0; port < numInputPorts && (uint32_t) port < process.audio_inputs_count; ++port)
+    const auto numInputs = process.audio_inputs != nullptr ? process.audio_inputs_count : 0;
+    const auto numOutputs = process.audio_outputs != nullptr ? process.audio_outputs_count : 0;
+
+    for (int port = 0; port < numInputPorts && (uint32_t) port < numInputs; ++port)
     {
         const auto& source = process.audio_inputs[port];
         const auto& target = inputPorts[(size_t) port];
@@ -298,7 +304,7 @@ void ClapPluginInstance::processChunk (const clap_process_t& process, uint32_t o
 
     midi.clear();
 
-    for (uint32_t port = 0; port < process.audio_outputs_count; ++port)
+    for (uint32_t port = 0; port < numOutputs; ++port)
     {
         auto& target = process.audio_outputs[port];
 

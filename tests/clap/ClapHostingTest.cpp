@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 namespace
@@ -759,6 +761,14 @@ TEST_F (PlinthVantaClapTest, CallsInTheWrongStateOrWithBadInputFailSafely)
     // activation with impossible settings, and twice
     EXPECT_FALSE (plugin->activate (plugin.get(), 0.0, 1, blockFrames));
     EXPECT_FALSE (plugin->activate (plugin.get(), testRate, 1, 0));
+    EXPECT_FALSE (plugin->activate (plugin.get(), std::nan (""), 1, blockFrames));
+
+    // a host's maximum far beyond any real block costs no memory: such blocks run in parts
+    ASSERT_TRUE (plugin->activate (plugin.get(), testRate, 1, (uint32_t) std::numeric_limits<int32_t>::max()));
+    ClapAudioPorts hugeInputs ({ 2, 2 }, 20000), hugeOutputs ({ 2 }, 20000);
+    EXPECT_EQ (processClapBlock (plugin.get(), hugeInputs, hugeOutputs, 20000, in, out), CLAP_PROCESS_CONTINUE);
+    plugin->deactivate (plugin.get());
+
     ASSERT_TRUE (plugin->activate (plugin.get(), testRate, 1, blockFrames));
     EXPECT_FALSE (plugin->activate (plugin.get(), testRate, 1, blockFrames));
 
@@ -766,6 +776,12 @@ TEST_F (PlinthVantaClapTest, CallsInTheWrongStateOrWithBadInputFailSafely)
     ClapAudioPorts noInputs ({}, blockFrames), longOutputs ({ 2 }, blockFrames * 3);
     EXPECT_EQ (processClapBlock (plugin.get(), noInputs, longOutputs, blockFrames * 3, in, out), CLAP_PROCESS_CONTINUE);
     EXPECT_EQ (processClapBlock (plugin.get(), inputs, outputs, 0, in, out), CLAP_PROCESS_CONTINUE);
+
+    clap_process_t noBuffers {};
+    noBuffers.frames_count = blockFrames;
+    noBuffers.audio_inputs_count = 2;
+    noBuffers.audio_outputs_count = 1;
+    EXPECT_EQ (plugin->process (plugin.get(), &noBuffers), CLAP_PROCESS_CONTINUE);
 
     clap_event_header_t shortEvent { sizeof (clap_event_header_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
     ClapInputEvents malformed;

@@ -449,3 +449,32 @@ TEST_F (StateTest, DeeplyNestedDocumentsAreRefusedWithoutACrash)
     EXPECT_EQ (valuesOf (processor), defaultsOf (processor));
 }
 } // namespace
+
+namespace
+{
+TEST_F (StateTest, TextThatIsNotUtf8IsRefused)
+{
+    const char invalid[] = "<PlinthVanta_SETTINGS Mix=\"0.5\" Preset=\"\xff\xff\"/>";
+    const auto text = juce::String::fromUTF8 (invalid, (int) sizeof (invalid) - 1);
+
+    PlinthVantaProcessor processor;
+    processor.applyClipboardText (text);
+    EXPECT_EQ (valuesOf (processor), defaultsOf (processor));
+
+    juce::MemoryBlock blob;
+    juce::MemoryOutputStream out (blob, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) sizeof (invalid) - 1);
+    out.write (invalid, sizeof (invalid));
+    out.flush();
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (valuesOf (processor), defaultsOf (processor));
+
+    // a file's bytes that are not UTF-8 are read as the Windows code page, which is text
+    const char latin[] = "<PlinthVanta_SETTINGS Mix=\"0.5\" Name=\"caf\xe9\"/>";
+    const auto file = home.getRoot().getChildFile ("latin.brp");
+    ASSERT_TRUE (file.replaceWithData (latin, sizeof (latin) - 1));
+    processor.loadPresetFile (file);
+    EXPECT_FLOAT_EQ (processor.mix->getValue(), 0.5f);
+}
+} // namespace

@@ -1,8 +1,10 @@
 #include "trellis/audio/XmlText.h"
 
+#include <cstring>
+
 std::unique_ptr<juce::XmlElement> XmlText::parse (const juce::String& text)
 {
-    if (hasMoreTagsThan (text, maxTags))
+    if (! isValidUtf8 (text) || hasMoreTagsThan (text, maxTags))
         return {};
 
     return juce::parseXML (text);
@@ -44,6 +46,14 @@ std::unique_ptr<juce::XmlElement> XmlText::parseBinary (const void* data, int si
         return {};
 
     return parse (juce::String::fromUTF8 (bytes + 8, juce::jmin (sizeInBytes - 8, length)));
+}
+
+bool XmlText::isValidUtf8 (const juce::String& text)
+{
+    // Counted in bytes: stepping through the text by characters is what an invalid
+    // sequence would lead past the end.
+    const auto* bytes = text.toRawUTF8();
+    return juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes));
 }
 
 bool XmlText::hasMoreTagsThan (const juce::String& text, int limit)

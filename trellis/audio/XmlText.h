@@ -11,7 +11,9 @@
     enough overflows the stack of whichever thread reads it. Every level needs a '<' of
     its own, and nothing this program reads holds more than a few, so a text with more
     than maxTags of them is refused before it reaches the parser. Nor are references to
-    other files followed: a document only ever yields what it holds itself.
+    other files followed: a document only ever yields what it holds itself. Text that is
+    not valid UTF-8 (clipboard text and host state arrive undecoded) is refused as well:
+    the framework's text handling steps over the end of an invalid last sequence.
 */
 class XmlText
 {
@@ -29,6 +31,9 @@ public:
         2^31 - 1 is read, and no further than its end. */
     static std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes);
 
-    /** True when the text holds more than limit '<' characters. */
+    /** False for text holding byte sequences that are not UTF-8. */
+    static bool isValidUtf8 (const juce::String& text);
+
+    /** True when the text holds more than limit '<' characters. Valid UTF-8 only. */
     static bool hasMoreTagsThan (const juce::String& text, int limit);
 };

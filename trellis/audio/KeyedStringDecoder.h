@@ -47,7 +47,7 @@ inline constexpr int alphabetLength = (int) sizeof (alphabet) - 1;
 
 inline constexpr char base64Characters[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
 
-consteval std::size_t decimalDigits (std::size_t value)
+constexpr std::size_t decimalDigits (std::size_t value)
 {
     std::size_t digits = 1;
 
@@ -62,7 +62,7 @@ consteval std::size_t decimalDigits (std::size_t value)
 
 /** Length of the framework's base-64 form of a block of numBytes bytes: the byte count,
     a point and six bits per character. */
-consteval std::size_t base64Length (std::size_t numBytes)
+constexpr std::size_t base64Length (std::size_t numBytes)
 {
     return decimalDigits (numBytes) + 1 + (numBytes * 8 + 5) / 6;
 }
@@ -70,7 +70,7 @@ consteval std::size_t base64Length (std::size_t numBytes)
 /** The framework's base-64 form of a text's bytes (without its terminator), zero-terminated:
     bits are taken from the least significant end of each byte upwards. */
 template <std::size_t Size>
-consteval std::array<char, base64Length (Size - 1) + 1> toBase64 (const char (&text)[Size])
+constexpr std::array<char, base64Length (Size - 1) + 1> toBase64 (const char (&text)[Size])
 {
     constexpr auto numBytes = Size - 1;
     std::array<char, base64Length (numBytes) + 1> result {};
@@ -99,7 +99,7 @@ consteval std::array<char, base64Length (Size - 1) + 1> toBase64 (const char (&t
     return result;
 }
 
-consteval int indexInAlphabet (char c)
+constexpr int indexInAlphabet (char c)
 {
     for (int i = 0; i < alphabetLength; ++i)
         if (alphabet[i] == c)

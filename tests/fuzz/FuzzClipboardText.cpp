@@ -1,0 +1,15 @@
+#include "tests/fuzz/FuzzEnvironment.h"
+#include "tests/fuzz/FuzzProcessorChecks.h"
+
+#include <cstdint>
+
+// Clipboard text of any content, as a paste hands it on after reading the clipboard.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    FuzzEnvironment::instance();
+    static PlinthVantaProcessor processor;
+
+    processor.applyClipboardText (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size));
+    checkParametersAreSane (processor);
+    return 0;
+}

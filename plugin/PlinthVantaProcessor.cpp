@@ -711,6 +711,12 @@ bool PlinthVantaProcessor::applyStateXml (const juce::XmlElement* state, bool pr
             ranged->endChangeGesture();
         }
 
+        // the oscillators take the loaded "Vanta" state at once, without a spin ramp
+        const auto running = vanta->isOn();
+
+        for (auto* unit : spinUnits())
+            unit->setRunState (running);
+
         clickSamplesEnabled.store (state->getBoolAttribute ("EasterEgg", false));
     }
 

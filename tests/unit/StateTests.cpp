@@ -478,3 +478,51 @@ TEST_F (StateTest, TextThatIsNotUtf8IsRefused)
     EXPECT_FLOAT_EQ (processor.mix->getValue(), 0.5f);
 }
 } // namespace
+
+namespace
+{
+TEST_F (StateTest, OscillatorsTakeTheLoadedVantaStateAtOnce)
+{
+    PlinthVantaProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+
+    auto units = [&processor] { return std::array<SpinLfo*, 4> { &processor.tremoloLfo, &processor.vibratoLfo, &processor.panLfo, &processor.displayLfo }; };
+
+    for (auto* unit : units())
+        ASSERT_EQ (unit->state, SpinLfo::Running);
+
+    processor.loadPresetFile (writePreset ("on.brp", presetText (R"(Vanta="1" LFOPhase="0.25")")));
+
+    for (auto* unit : units())
+    {
+        EXPECT_EQ (unit->state, SpinLfo::Running);
+        EXPECT_EQ (unit->frequencyRamp.steps, 2400);
+    }
+
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+
+    for (auto* unit : units())
+        EXPECT_EQ (unit->state, SpinLfo::Running) << "no new spin-up";
+
+    processor.loadPresetFile (writePreset ("off.brp", presetText (R"(Vanta="0" LFOPhase="0.25")")));
+
+    for (auto* unit : units())
+    {
+        EXPECT_EQ (unit->state, SpinLfo::Stopped);
+        EXPECT_EQ (unit->frequencyRamp.target, 0.0f);
+        EXPECT_FLOAT_EQ (unit->phaseGlide.target, (float) unit->restPhase);
+        EXPECT_EQ (unit->phaseGlide.current, (float) unit->phase);
+    }
+
+    processor.applyClipboardText (R"(<PlinthVanta_SETTINGS Vanta="1"/>)");
+
+    for (auto* unit : units())
+        EXPECT_EQ (unit->state, SpinLfo::Running);
+}
+} // namespace

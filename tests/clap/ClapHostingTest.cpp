@@ -688,6 +688,12 @@ TEST_F (PlinthVantaClapTest, StateRoundTripsIntoAFreshInstance)
         EXPECT_EQ (found->value, valueOf (restored, id));
     }
 
+    // each change inside a gesture of its parameter
+    const auto countOf = [&out] (uint16_t type)
+    { return std::count_if (out.events.begin(), out.events.end(), [type] (auto& e) { return e.type == type; }); };
+    EXPECT_EQ (countOf (CLAP_EVENT_PARAM_GESTURE_BEGIN), countOf (CLAP_EVENT_PARAM_GESTURE_END));
+    EXPECT_GE (countOf (CLAP_EVENT_PARAM_GESTURE_BEGIN), (std::ptrdiff_t) changed.size());
+
     ClapOutputEvents none;
     params (restored)->flush (restored.get(), nullptr, none.get());
     EXPECT_TRUE (none.events.empty());

@@ -87,11 +87,10 @@ static void processBlockFullDepth (benchmark::State& state)
         processor->processBlock (buffer, midi);
     }
 
+    // the host's copy of its input into the block counts in: a few nanoseconds per block
     for (auto _ : state)
     {
-        state.PauseTiming();
         buffer.makeCopyOf (input, true);
-        state.ResumeTiming();
         processor->processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
@@ -101,6 +100,8 @@ static void processBlockFullDepth (benchmark::State& state)
 BENCHMARK (processBlockFullDepth)
     ->ArgNames ({ "block", "wave" })
     ->Args ({ 64, 0 })
+    ->Args ({ 128, 0 })
+    ->Args ({ 256, 0 })
     ->Args ({ 512, 0 })
     ->Args ({ 4096, 0 })
     ->Args ({ 512, 7 })
@@ -225,3 +226,29 @@ static void softBypassCrossfade (benchmark::State& state)
     perFrame (state, (int64_t) state.iterations() * 512);
 }
 BENCHMARK (softBypassCrossfade);
+
+// Blocks of 64 on a processor prepared for 512 (hosts often prepare for more than they pass).
+static void processBlockShorterThanPrepared (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    auto processor = fullDepthProcessor (512, 0);
+    juce::AudioBuffer<float> input (4, blockSize), buffer (4, blockSize);
+    juce::MidiBuffer midi;
+    fillSignal (input);
+
+    for (int i = 0; i < 48000 / blockSize + 1; ++i)
+    {
+        buffer.makeCopyOf (input, true);
+        processor->processBlock (buffer, midi);
+    }
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        processor->processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    perFrame (state, (int64_t) state.iterations() * blockSize);
+}
+BENCHMARK (processBlockShorterThanPrepared)->ArgName ("block")->Arg (64);

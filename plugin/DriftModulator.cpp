@@ -2,8 +2,6 @@
 
 DriftModulator::DriftModulator()
 {
-    random.setSeedRandomly();
-
     gainLeft.setTarget (1.0f);
     gainRight.setTarget (1.0f);
     amount.setTarget (1.0f);

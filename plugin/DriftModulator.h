@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/LcgRandom.h"
 #include "plugin/WavetableLfo.h"
 
 /** A slow random gain wobble of a stereo pair: each channel's gain follows a noisy
@@ -31,7 +32,7 @@ public:
     }
 
     float gain = 1.0f;
-    juce::Random random;
+    LcgRandom random;
     WavetableLfo leftLfo, rightLfo;
     trellis::LinearRamp gainLeft, gainRight, amount;
 };

@@ -47,13 +47,20 @@ public:
         return finishSample (lastRaw);
     }
 
-    /** The same sample as nextLfoValue, with the shape value taken from an oscillator that
-        runs in lockstep with this one (same phase, wave and width) and has just computed it. */
-    float nextLfoValueWithShape (float raw) noexcept
+    /** The same sample as nextLfoValue for an oscillator in lockstep with leader (the same
+        phase, glide, wave and width), which has just made this very step: its shape value,
+        glide and phase are taken over instead of being computed again. */
+    float nextLfoValueFollowing (const LfoOscillator& leader) noexcept
     {
-        advanceFrequency();
-        lastRaw = raw;
-        return finishSample (raw);
+        frequencyRamp = leader.frequencyRamp;
+        phaseIncrement = leader.phaseIncrement;
+        rampValue = leader.rampValue;
+        phase = leader.phase;
+        lastRaw = leader.lastRaw;
+
+        const auto amp = amplitude.getNextValue();
+        y = a * (double) (amp * lastRaw) + b * y;
+        return (float) y;
     }
 
     /** Moves the phase, frequency glide and amplitude on by one sample without computing an

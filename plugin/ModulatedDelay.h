@@ -20,8 +20,20 @@ public:
         const auto d = depthRamp.next();
         const auto delay = (float) sweepSamples * lfo * d + 3.0f;
 
-        const auto outLeft = read (leftLine, delay);
-        const auto outRight = read (rightLine, delay);
+        // both lines are written together, so one read position serves both
+        const auto n = (float) leftLine.length;
+        auto p = (float) (leftLine.writeIndex - 1) - delay;
+
+        while (p < 0.0f)
+            p += n;
+
+        while (p >= n)
+            p -= n;
+
+        const auto i = (int) p;
+        const auto f = (double) (p - (float) i);
+        const auto outLeft = read (leftLine, i, f);
+        const auto outRight = read (rightLine, i, f);
 
         leftLine.push (left);
         rightLine.push (right);
@@ -34,19 +46,8 @@ public:
     float getDepth() const noexcept { return depth; }
 
 private:
-    static float read (const ShortDelayLine& line, float delay) noexcept
+    static float read (const ShortDelayLine& line, int i, double f) noexcept
     {
-        const auto n = (float) line.length;
-        auto p = (float) (line.writeIndex - 1) - delay;
-
-        while (p < 0.0f)
-            p += n;
-
-        while (p >= n)
-            p -= n;
-
-        const auto i = (int) p;
-        const auto f = (double) (p - (float) i);
         const auto* y = line.buffer.data() + i;
         const double y0 = y[0], y1 = y[1], y2 = y[2], y3 = y[3];
 

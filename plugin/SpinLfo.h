@@ -37,7 +37,7 @@ public:
         if (advanceSpinState())
             return heldOutput;
 
-        heldOutput = 0.5f * nextLfoValueWithShape (leader.lastRaw) + 0.5f;
+        heldOutput = 0.5f * nextLfoValueFollowing (leader) + 0.5f;
         return heldOutput;
     }
 

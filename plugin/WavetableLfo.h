@@ -31,7 +31,7 @@ public:
             fillRandomLevels();
         }
 
-        const auto index = (int) std::floor (position);
+        const auto index = (int) position; // the floor: position never goes below 0
         position += increment;
 
         y = b * y + a * (double) table[(size_t) index];

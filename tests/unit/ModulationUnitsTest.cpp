@@ -1,6 +1,7 @@
 #include "plugin/AddStereoBuffer.h"
 #include "plugin/DriftStage.h"
 #include "plugin/DryDelayLine.h"
+#include "plugin/LcgRandom.h"
 #include "plugin/ModulatedDelay.h"
 #include "plugin/ShortDelayLine.h"
 #include "plugin/SoftBypass.h"
@@ -357,5 +358,22 @@ TEST (DryDelayLineTest, GlidesToThreeSamplesOverTheFirst441)
         line.processDryDelay (left, right);
         ASSERT_EQ (left, signalAt (i - 3));
         ASSERT_EQ (right, -signalAt (i - 3));
+    }
+}
+
+TEST (LcgRandomTest, DrawsTheFrameworksSequence)
+{
+    for (juce::int64 seed : { 0LL, 1LL, 1234567LL, 0xfffffffffffLL })
+    {
+        juce::Random framework (seed);
+        LcgRandom inline_;
+        inline_.setSeed (seed);
+
+        for (int i = 0; i < 10000; ++i)
+        {
+            ASSERT_EQ (inline_.nextFloat(), framework.nextFloat());
+            ASSERT_EQ (inline_.nextInt (3), framework.nextInt (3));
+            ASSERT_EQ (inline_.nextInt(), framework.nextInt());
+        }
     }
 }

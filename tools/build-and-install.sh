@@ -12,14 +12,9 @@ cmake --build "$build"
 
 artefacts="$build/PlinthVanta_artefacts/Release"
 
-mkdir -p "$HOME/.vst3" "$HOME/.vst"
+mkdir -p "$HOME/.vst3" "$HOME/.vst" "$HOME/.clap"
 rm -rf "$HOME/.vst3/PlinthVanta.vst3"
 cp -R "$artefacts/VST3/PlinthVanta.vst3" "$HOME/.vst3/"
 cp "$artefacts/VST/PlinthVanta.so" "$HOME/.vst/"
-echo "Installed $HOME/.vst3/PlinthVanta.vst3 and $HOME/.vst/PlinthVanta.so"
-
-if [ -e "$artefacts/CLAP/PlinthVanta.clap" ]; then
-    mkdir -p "$HOME/.clap"
-    cp "$artefacts/CLAP/PlinthVanta.clap" "$HOME/.clap/"
-    echo "Installed $HOME/.clap/PlinthVanta.clap"
-fi
+cp "$artefacts/CLAP/PlinthVanta.clap" "$HOME/.clap/"
+echo "Installed $HOME/.vst3/PlinthVanta.vst3, $HOME/.vst/PlinthVanta.so and $HOME/.clap/PlinthVanta.clap"

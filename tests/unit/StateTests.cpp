@@ -526,3 +526,29 @@ TEST_F (StateTest, OscillatorsTakeTheLoadedVantaStateAtOnce)
         EXPECT_EQ (unit->state, SpinLfo::Running);
 }
 } // namespace
+
+namespace
+{
+TEST_F (StateTest, InstructionsInsideTheElementAreRefused)
+{
+    const char* const texts[] = {
+        // a processing instruction inside the element, then text: the parser looped for ever
+        R"(<PlinthVanta_SETTINGS Mix="0.5">a<?x?>b</PlinthVanta_SETTINGS>)",
+        R"(<?xml version="1.0"?><PlinthVanta_SETTINGS Mix="0.5"><?x?> </PlinthVanta_SETTINGS>)",
+    };
+
+    PlinthVantaProcessor processor;
+
+    for (const auto* text : texts)
+    {
+        processor.applyClipboardText (text);
+        processor.loadPresetFile (writePreset ("stall.brp", text));
+        EXPECT_EQ (valuesOf (processor), defaultsOf (processor)) << text;
+    }
+
+    // the declaration, comments, character data and a document type are fine
+    processor.applyClipboardText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- saved --><!DOCTYPE PlinthVanta_SETTINGS>\r\n"
+                                  "<PlinthVanta_SETTINGS Mix=\"0.5\"><![CDATA[x]]><!-- c --></PlinthVanta_SETTINGS>");
+    EXPECT_FLOAT_EQ (processor.mix->getValue(), 0.5f);
+}
+} // namespace

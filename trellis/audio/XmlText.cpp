@@ -4,7 +4,7 @@
 
 std::unique_ptr<juce::XmlElement> XmlText::parse (const juce::String& text)
 {
-    if (! isValidUtf8 (text) || hasMoreTagsThan (text, maxTags))
+    if (! isValidUtf8 (text) || hasMoreTagsThan (text, maxTags) || hasInstructionInsideElement (text))
         return {};
 
     return juce::parseXML (text);
@@ -63,6 +63,31 @@ bool XmlText::hasMoreTagsThan (const juce::String& text, int limit)
     for (auto p = text.getCharPointer(); ! p.isEmpty(); )
         if (p.getAndAdvance() == '<' && ++count > limit)
             return true;
+
+    return false;
+}
+
+bool XmlText::hasInstructionInsideElement (const juce::String& text)
+{
+    // Processing instructions before the outer element are skipped by the parser; inside
+    // an element one that text follows makes it loop for ever.
+    auto elementSeen = false;
+
+    for (const auto* p = text.toRawUTF8(); *p != 0; ++p)
+    {
+        if (*p != '<')
+            continue;
+
+        if (p[1] == '?')
+        {
+            if (elementSeen)
+                return true;
+        }
+        else if (p[1] != '!')
+        {
+            elementSeen = true;
+        }
+    }
 
     return false;
 }

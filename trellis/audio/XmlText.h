@@ -5,15 +5,17 @@
 #include <memory>
 
 /** Parsing of XML from outside the program: settings files, preset files, clipboard text
-    and host state.
-
-    The framework's parser descends once per nesting level, so a document nested deeply
-    enough overflows the stack of whichever thread reads it. Every level needs a '<' of
-    its own, and nothing this program reads holds more than a few, so a text with more
-    than maxTags of them is refused before it reaches the parser. Nor are references to
-    other files followed: a document only ever yields what it holds itself. Text that is
-    not valid UTF-8 (clipboard text and host state arrive undecoded) is refused as well:
-    the framework's text handling steps over the end of an invalid last sequence.
+    and host state. Nothing this program writes holds more than an element or two, and the
+    text is checked before it reaches the framework's parser for the forms that parser
+    cannot survive (external entities are never read either: the text is parsed as text,
+    not from a file):
+    - deep nesting: the parser descends once per level and overflows the stack of
+      whichever thread reads the text. Every level needs a '<' of its own, so a text with
+      more than maxTags of them is refused;
+    - a processing instruction inside an element, on which the parser loops for ever when
+      text follows it;
+    - byte sequences that are not UTF-8 (clipboard text and host state arrive undecoded):
+      the framework's text handling steps over the end of an invalid last sequence.
 */
 class XmlText
 {
@@ -33,6 +35,9 @@ public:
 
     /** False for text holding byte sequences that are not UTF-8. */
     static bool isValidUtf8 (const juce::String& text);
+
+    /** True for a processing instruction ("<?") after the outer element has begun. */
+    static bool hasInstructionInsideElement (const juce::String& text);
 
     /** True when the text holds more than limit '<' characters. Valid UTF-8 only. */
     static bool hasMoreTagsThan (const juce::String& text, int limit);

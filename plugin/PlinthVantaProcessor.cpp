@@ -664,7 +664,7 @@ void PlinthVantaProcessor::setStateInformation (const void* data, int sizeInByte
         const juce::ScopedLock lock (getCallbackLock());
 
         setCurrentPresetPath (state->getStringAttribute ("Preset"));
-        parameterCounter = state->getIntAttribute ("Parameter", 0);
+        parameterCounter = XmlText::readInt (state->getStringAttribute ("Parameter"));
 
         const auto lockText = state->getStringAttribute ("ParameterLock");
         juce::StringArray names;
@@ -697,7 +697,8 @@ bool PlinthVantaProcessor::applyStateXml (const juce::XmlElement* state, bool pr
                 continue;
 
             const auto fallback = (double) ranged->getDefaultValue();
-            auto v = state->getDoubleAttribute (ranged->getParameterID(), fallback);
+            const auto& id = ranged->getParameterID();
+            auto v = state->hasAttribute (id) ? XmlText::readDouble (state->getStringAttribute (id)) : fallback;
 
             if (! std::isfinite (v))
                 v = fallback;

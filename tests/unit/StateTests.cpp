@@ -1,5 +1,6 @@
 #include "plugin/PlinthVantaProcessor.h"
 #include "plugin/PresetFile.h"
+#include "trellis/audio/XmlText.h"
 
 #include "tests/unit/ScopedDataHome.h"
 
@@ -529,12 +530,19 @@ TEST_F (StateTest, OscillatorsTakeTheLoadedVantaStateAtOnce)
 
 namespace
 {
-TEST_F (StateTest, InstructionsInsideTheElementAreRefused)
+TEST_F (StateTest, TextsThatStallOrOverrunTheParserAreRefused)
 {
     const char* const texts[] = {
         // a processing instruction inside the element, then text: the parser looped for ever
         R"(<PlinthVanta_SETTINGS Mix="0.5">a<?x?>b</PlinthVanta_SETTINGS>)",
         R"(<?xml version="1.0"?><PlinthVanta_SETTINGS Mix="0.5"><?x?> </PlinthVanta_SETTINGS>)",
+        // character references that stop at the end of the text, or name no character
+        R"(<PlinthVanta_SETTINGS Mix="0.5">ab&#x)",
+        R"(<PlinthVanta_SETTINGS Mix="0.5">ab&#12)",
+        R"(<PlinthVanta_SETTINGS Mix="0.5" Preset="&#x110000;"/>)",
+        R"(<PlinthVanta_SETTINGS Mix="0.5" Preset="&#xd800;"/>)",
+        R"(<PlinthVanta_SETTINGS Mix="0.5" Preset="&#0;"/>)",
+        R"(<PlinthVanta_SETTINGS Mix="0.5" Preset="&#1a;"/>)",
     };
 
     PlinthVantaProcessor processor;
@@ -546,9 +554,36 @@ TEST_F (StateTest, InstructionsInsideTheElementAreRefused)
         EXPECT_EQ (valuesOf (processor), defaultsOf (processor)) << text;
     }
 
-    // the declaration, comments, character data and a document type are fine
+    // the declaration, comments, character data, a document type and references are fine
     processor.applyClipboardText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- saved --><!DOCTYPE PlinthVanta_SETTINGS>\r\n"
-                                  "<PlinthVanta_SETTINGS Mix=\"0.5\"><![CDATA[x]]><!-- c --></PlinthVanta_SETTINGS>");
+                                  "<PlinthVanta_SETTINGS Mix=\"0.5\" Preset=\"a&#13;&#x1F600;&amp;\"><![CDATA[x]]><!-- c --></PlinthVanta_SETTINGS>");
     EXPECT_FLOAT_EQ (processor.mix->getValue(), 0.5f);
+}
+} // namespace
+
+namespace
+{
+TEST (XmlTextNumbers, ReadLikeTheFrameworkWithoutOverflowing)
+{
+    const std::pair<const char*, double> doubles[] = {
+        { "0.25", 0.25 }, { " 0.5x", 0.5 }, { "abc", 0.0 }, { "", 0.0 }, { "1e-2", 0.01 },
+        { "1e0000000000002", 100.0 }, { "-1e-99999999999999", -0.0 }, { "1e-549347941073", 0.0 },
+    };
+
+    for (const auto& [text, expected] : doubles)
+    {
+        EXPECT_EQ (XmlText::readDouble (text), expected) << text;
+    }
+
+    EXPECT_TRUE (std::isinf (XmlText::readDouble ("1e549347941073")));
+    EXPECT_TRUE (std::isinf (XmlText::readDouble ("1e2147483648")));
+
+    const std::pair<const char*, int> ints[] = {
+        { "41", 41 }, { " -7", -7 }, { "x", 0 }, { "2147483647", 2147483647 },
+        { "-2147483648", std::numeric_limits<int>::min() }, { "4294967297", 1 },
+    };
+
+    for (const auto& [text, expected] : ints)
+        EXPECT_EQ (XmlText::readInt (text), expected) << text;
 }
 } // namespace

@@ -201,7 +201,8 @@ void GlobalSettings::saveMakerSettings()
 
 double GlobalSettings::getPluginDouble (const juce::String& key, double defaultValue)
 {
-    const auto value = plugin().getDoubleAttribute (key, defaultValue);
+    const auto& element = plugin();
+    const auto value = element.hasAttribute (key) ? XmlText::readDouble (element.getStringAttribute (key)) : defaultValue;
 
     // "nan" and "inf" parse as numbers, but no setting can use them.
     return std::isfinite (value) ? value : defaultValue;

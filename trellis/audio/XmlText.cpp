@@ -4,7 +4,8 @@
 
 std::unique_ptr<juce::XmlElement> XmlText::parse (const juce::String& text)
 {
-    if (! isValidUtf8 (text) || hasMoreTagsThan (text, maxTags) || hasInstructionInsideElement (text))
+    if (! isValidUtf8 (text) || hasMoreTagsThan (text, maxTags) || hasInstructionInsideElement (text)
+         || ! hasOnlyValidCharacterReferences (text))
         return {};
 
     return juce::parseXML (text);
@@ -90,4 +91,85 @@ bool XmlText::hasInstructionInsideElement (const juce::String& text)
     }
 
     return false;
+}
+
+bool XmlText::hasOnlyValidCharacterReferences (const juce::String& text)
+{
+    for (const auto* p = std::strstr (text.toRawUTF8(), "&#"); p != nullptr; p = std::strstr (p, "&#"))
+    {
+        p += 2;
+        const auto hex = *p == 'x' || *p == 'X';
+
+        if (hex)
+            ++p;
+
+        juce::int64 code = 0;
+        auto digits = 0;
+
+        for (; *p != ';'; ++p)
+        {
+            const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p)
+                                   : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+
+            if (digit < 0 || ++digits > 8)
+                return false;
+
+            code = code * (hex ? 16 : 10) + digit;
+        }
+
+        if (digits == 0 || code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+    }
+
+    return true;
+}
+
+double XmlText::readDouble (const juce::String& text)
+{
+    // The framework's reader gathers an exponent's digits in an int, which overflows: an
+    // exponent longer than any double needs is shortened to one that still over- or
+    // underflows, which reads the same.
+    auto digits = text.toStdString();
+
+    for (size_t i = 0; i < digits.size(); ++i)
+    {
+        if (digits[i] != 'e' && digits[i] != 'E')
+            continue;
+
+        auto start = i + 1;
+
+        if (start < digits.size() && (digits[start] == '+' || digits[start] == '-'))
+            ++start;
+
+        while (start < digits.size() && digits[start] == '0')
+            ++start;
+
+        auto end = start;
+
+        while (end < digits.size() && digits[end] >= '0' && digits[end] <= '9')
+            ++end;
+
+        if (end - start > 6)
+            digits.replace (start, end - start, "999999");
+    }
+
+    return juce::String (digits).getDoubleValue();
+}
+
+int XmlText::readInt (const juce::String& text)
+{
+    // The framework's rule (leading blanks, a sign, the digits that follow, wrapping at
+    // 32 bits) without its overflowing negation.
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const auto negative = *p == '-';
+
+    if (negative)
+        ++p;
+
+    juce::uint32 value = 0;
+
+    for (auto c = p.getAndAdvance(); c >= '0' && c <= '9'; c = p.getAndAdvance())
+        value = value * 10u + (juce::uint32) (c - '0');
+
+    return (int) (negative ? 0u - value : value);
 }

@@ -77,7 +77,8 @@ TEST_F (StateTest, HostStateRestoresEveryParameterInAFreshInstance)
     PlinthVantaProcessor source;
     setAll (source, otherValues);
     source.clickSamplesEnabled.store (true);
-    source.setCurrentPresetPath ("/some/where/My Preset.brp");
+    const auto path = juce::String (juce::CharPointer_UTF8 ("/some/where/My \"Best\" <A&B>\r\n\t'caf\xc3\xa9' \xf0\x9f\x98\x80.brp"));
+    source.setCurrentPresetPath (path);
     source.lockedParameterNames = { "LFO Rate", "Mix" };
     source.lockedParameterText = "LFO Rate|Mix";
 
@@ -89,7 +90,7 @@ TEST_F (StateTest, HostStateRestoresEveryParameterInAFreshInstance)
 
     EXPECT_EQ (valuesOf (restored), valuesOf (source));
     EXPECT_TRUE (restored.clickSamplesEnabled.load());
-    EXPECT_EQ (restored.getCurrentPresetPath(), "/some/where/My Preset.brp");
+    EXPECT_EQ (restored.getCurrentPresetPath(), path);
     EXPECT_EQ (restored.lockedParameterNames, juce::StringArray ({ "LFO Rate", "Mix" }));
     EXPECT_EQ (restored.lockedParameterText, "LFO Rate|Mix");
     EXPECT_EQ (restored.parameterCounter, 1);
@@ -543,6 +544,10 @@ TEST_F (StateTest, TextsThatStallOrOverrunTheParserAreRefused)
         R"(<PlinthVanta_SETTINGS Mix="0.5" Preset="&#xd800;"/>)",
         R"(<PlinthVanta_SETTINGS Mix="0.5" Preset="&#0;"/>)",
         R"(<PlinthVanta_SETTINGS Mix="0.5" Preset="&#1a;"/>)",
+        // references to other entities: the parser parsed their expansion as elements
+        R"(<PlinthVanta_SETTINGS Mix="0.5"><a>&<;</a></PlinthVanta_SETTINGS>)",
+        R"(<PlinthVanta_SETTINGS Mix="0.5" Preset="&name;"/>)",
+        R"(<PlinthVanta_SETTINGS Mix="0.5" Preset="a & b"/>)",
     };
 
     PlinthVantaProcessor processor;
@@ -556,7 +561,7 @@ TEST_F (StateTest, TextsThatStallOrOverrunTheParserAreRefused)
 
     // the declaration, comments, character data, a document type and references are fine
     processor.applyClipboardText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- saved --><!DOCTYPE PlinthVanta_SETTINGS>\r\n"
-                                  "<PlinthVanta_SETTINGS Mix=\"0.5\" Preset=\"a&#13;&#x1F600;&amp;\"><![CDATA[x]]><!-- c --></PlinthVanta_SETTINGS>");
+                                  "<PlinthVanta_SETTINGS Mix=\"0.5\" Preset=\"a&#13;&#x1F600;&amp;&LT;&quot;\"><![CDATA[x]]><!-- c --></PlinthVanta_SETTINGS>");
     EXPECT_FLOAT_EQ (processor.mix->getValue(), 0.5f);
 }
 } // namespace

@@ -5,7 +5,7 @@
 std::unique_ptr<juce::XmlElement> XmlText::parse (const juce::String& text)
 {
     if (! isValidUtf8 (text) || hasMoreTagsThan (text, maxTags) || hasInstructionInsideElement (text)
-         || ! hasOnlyValidCharacterReferences (text))
+         || ! hasOnlyKnownReferences (text))
         return {};
 
     return juce::parseXML (text);
@@ -93,11 +93,26 @@ bool XmlText::hasInstructionInsideElement (const juce::String& text)
     return false;
 }
 
-bool XmlText::hasOnlyValidCharacterReferences (const juce::String& text)
+bool XmlText::hasOnlyKnownReferences (const juce::String& text)
 {
-    for (const auto* p = std::strstr (text.toRawUTF8(), "&#"); p != nullptr; p = std::strstr (p, "&#"))
+    for (const auto* p = std::strchr (text.toRawUTF8(), '&'); p != nullptr; p = std::strchr (p, '&'))
     {
-        p += 2;
+        ++p;
+
+        if (*p != '#')
+        {
+            auto named = false;
+
+            for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+                named = named || juce::CharPointer_UTF8 (p).compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), (int) std::strlen (name)) == 0;
+
+            if (! named)
+                return false;
+
+            continue;
+        }
+
+        ++p;
         const auto hex = *p == 'x' || *p == 'X';
 
         if (hex)

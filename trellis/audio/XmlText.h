@@ -14,9 +14,10 @@
       more than maxTags of them is refused;
     - a processing instruction inside an element, on which the parser loops for ever when
       text follows it;
-    - a numeric character reference ("&#...;") without its semicolon, with other than
-      digits or naming no character: the parser reads past the end of a text that stops
-      inside one, and writes what it names into the text unchecked;
+    - references other than the five predefined entities and numeric character references
+      ("&#...;") of digits and a semicolon that name a character: the parser reads past
+      the end of a text that stops inside a numeric one, parses the expansion of other
+      ones as elements, and writes what a numeric one names into the text unchecked;
     - byte sequences that are not UTF-8 (clipboard text and host state arrive undecoded):
       the framework's text handling steps over the end of an invalid last sequence.
 */
@@ -49,9 +50,10 @@ public:
     /** An attribute's text as an int by the framework's rule, without its overflow. */
     static int readInt (const juce::String& text);
 
-    /** False when a "&#" does not start a reference of 1 to 8 decimal or hexadecimal
-        digits and a semicolon that names a character (1 to 0x10ffff, no surrogate). */
-    static bool hasOnlyValidCharacterReferences (const juce::String& text);
+    /** False unless every '&' starts "amp;", "quot;", "apos;", "lt;" or "gt;" (in any
+        case) or a reference of 1 to 8 decimal or hexadecimal digits and a semicolon that
+        names a character (1 to 0x10ffff, no surrogate). */
+    static bool hasOnlyKnownReferences (const juce::String& text);
 
     /** True when the text holds more than limit '<' characters. Valid UTF-8 only. */
     static bool hasMoreTagsThan (const juce::String& text, int limit);

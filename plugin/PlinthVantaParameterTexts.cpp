@@ -1,5 +1,7 @@
 #include "plugin/PlinthVantaParameterTexts.h"
 
+#include "trellis/audio/ValueFormatters.h"
+
 #include <array>
 #include <cmath>
 
@@ -54,7 +56,10 @@ double PlinthVantaParameterTexts::divisionLengthInWholeNotes (int index)
 
 int PlinthVantaParameterTexts::divisionIndex (float normalisedRate)
 {
-    return (int) (normalisedRate * 18.0f);
+    const auto scaled = normalisedRate * 18.0f;
+
+    // only a product whose integer part is a division is converted (NaN fails both tests)
+    return scaled > -1.0f && scaled < (float) numDivisions ? (int) scaled : -1;
 }
 
 float PlinthVantaParameterTexts::freeRateHz (float normalisedRate)
@@ -102,7 +107,7 @@ float PlinthVantaParameterTexts::lfoRateValue (const juce::String& text, bool sy
         return (float) index * 0.0555555559694767f;
     }
 
-    const auto x = (float) text.getDoubleValue();
+    const auto x = trellis::numberFromText (text);
 
     if (x <= 0.0f)
         return 0.0f;
@@ -112,12 +117,12 @@ float PlinthVantaParameterTexts::lfoRateValue (const juce::String& text, bool sy
 
 juce::String PlinthVantaParameterTexts::lfoPhaseText (float normalisedPhase)
 {
-    return juce::String ((int) (normalisedPhase * 360.0f)) + degreeSign();
+    return trellis::truncatedIntegerText (normalisedPhase * 360.0f) + degreeSign();
 }
 
 float PlinthVantaParameterTexts::lfoPhaseValue (const juce::String& text)
 {
-    return (float) text.getDoubleValue() / 360.0f;
+    return trellis::numberFromText (text) / 360.0f;
 }
 
 juce::String PlinthVantaParameterTexts::vantaSpeedText (float normalisedSpeed)
@@ -127,7 +132,7 @@ juce::String PlinthVantaParameterTexts::vantaSpeedText (float normalisedSpeed)
 
 float PlinthVantaParameterTexts::vantaSpeedValue (const juce::String& text)
 {
-    const auto x = (float) text.getDoubleValue();
+    const auto x = trellis::numberFromText (text);
 
     // a negative time has no square root: it stands for the shortest ramp
     if (x <= 0.0f)

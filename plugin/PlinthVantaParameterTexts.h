@@ -16,7 +16,8 @@ struct PlinthVantaParameterTexts
     /** Length of a division in whole notes (4 for "4 BARS", 1/24 for "1/16T"). */
     static double divisionLengthInWholeNotes (int index);
 
-    /** Index of a synced rate value: its integer part of value * 18. */
+    /** Index of a synced rate value: the integer part of value * 18, or -1 when that is
+        not 0..18. */
     static int divisionIndex (float normalisedRate);
 
     /** Free rate in Hz of a normalised value: 0.01 Hz to 2000 Hz, logarithmic. */

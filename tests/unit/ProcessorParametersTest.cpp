@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace
 {
-juce::String degrees (int n) { return juce::String (n) + juce::String (juce::CharPointer_UTF8 ("\xc2\xb0")); }
+juce::String degrees (juce::int64 n) { return juce::String (n) + juce::String (juce::CharPointer_UTF8 ("\xc2\xb0")); }
 } // namespace
 
 class ProcessorParameters : public ::testing::Test
@@ -111,6 +112,37 @@ TEST_F (ProcessorParameters, PhaseAndSpeedTexts)
     EXPECT_FLOAT_EQ (speed.getValueForText ("10"), 1.0f);
     EXPECT_EQ (speed.getValueForText ("slow"), 0.0f);
     EXPECT_EQ (speed.getValueForText ("-5"), 0.0f);
+}
+
+TEST (ParameterTexts, NumberWordsAndValuesBeyondTheRange)
+{
+    using Texts = PlinthVantaParameterTexts;
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (auto* text : { "nan", "NaN Hz", "inf", "-infinity", "  +nan" })
+    {
+        EXPECT_EQ (Texts::lfoRateValue (text, false), 0.0f) << text;
+        EXPECT_EQ (Texts::lfoPhaseValue (text), 0.0f) << text;
+        EXPECT_EQ (Texts::vantaSpeedValue (text), 0.0f) << text;
+    }
+
+    EXPECT_EQ (Texts::lfoRateValue ("1e39", false), inf);
+    EXPECT_EQ (Texts::lfoPhaseValue ("1e39"), inf);
+
+    // the integer part of the product, whatever its size
+    EXPECT_EQ (Texts::lfoPhaseText (1.0e7f), degrees (3600000000));
+    EXPECT_EQ (Texts::lfoPhaseText (-0.05f), degrees (-18));
+    EXPECT_EQ (Texts::lfoPhaseText (nan), degrees (0));
+
+    // a product with an integer part outside 0..18 is not a division
+    const std::vector<std::pair<float, int>> indices { { -0.05f, 0 }, { -1.0f / 18.0f, -1 }, { 1.0f, 18 }, { 1.06f, -1 },
+                                                       { inf, -1 }, { -inf, -1 }, { nan, -1 }, { 1.0e30f, -1 } };
+    for (auto [value, index] : indices)
+        EXPECT_EQ (Texts::divisionIndex (value), index) << value;
+
+    EXPECT_EQ (Texts::lfoRateText (-0.05f, true), "4 BARS");
+    EXPECT_EQ (Texts::lfoRateText (-inf, true), "0.00 Hz");
 }
 
 TEST_F (ProcessorParameters, RateTextsFallBackToFreeWithoutASyncParameter)

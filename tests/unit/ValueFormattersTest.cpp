@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace trellis;
@@ -158,4 +160,48 @@ TEST (RangeKinds, KindZeroSnapsByClamping)
     EXPECT_EQ (range.snapToLegalValue (1.7f), 1.0f);
     EXPECT_EQ (range.snapToLegalValue (-0.2f), 0.0f);
     EXPECT_EQ (range.snapToLegalValue (0.37f), 0.37f);
+}
+
+TEST (ValueFormatters, NumberWordsReadAsNoNumber)
+{
+    const auto inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<const char*, float>> cases {
+        { "nan", 0.0f }, { " -NaN Hz", 0.0f }, { "inf", 0.0f }, { "+Infinity", 0.0f }, { "-inf%", 0.0f },
+        { "1e39", inf }, { "1e400", inf }, { " -1e400", -inf }, { ".5e400", inf }, { "12abc", 12.0f },
+    };
+
+    for (auto [text, value] : cases)
+    {
+        EXPECT_EQ (numberFromText (text), value) << text;
+        EXPECT_FALSE (std::isnan (percentFromText (text))) << text;
+    }
+}
+
+TEST (ValueFormatters, TruncatedTextsOfValuesBeyondTheIntegerRange)
+{
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    struct Case
+    {
+        ValueToTextFunction formatter;
+        float value;
+        const char* text;
+    };
+
+    const std::vector<Case> cases {
+        { percentToText, nan, "0%" },
+        { percentToText, 3.0e7f, "3000000000%" },
+        { percentToText, -inf, "-9223372036854775808%" },
+        { panToText, inf, "9223372036854775807R" },
+        { panToText, -3.0e9f, "3000000000L" },
+        { panToText, nan, "Center" },
+        { frequencyToText, nan, "0Hz" },
+        { widthToText, 5.0e7f, "5000000000%" },
+        { offsetToText, -1.0e10f, "-10000000000" },
+        { bipolarPercentToText, 1.0e30f, "+9223372036854775807%" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.formatter (c.value, 0.0f, 0), c.text) << c.text;
 }

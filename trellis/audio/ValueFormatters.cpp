@@ -2,18 +2,50 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace trellis
 {
 
 float numberFromText (const juce::String& text)
 {
-    return (float) text.getDoubleValue();
+    const auto number = text.getDoubleValue();
+
+    if (std::isfinite (number))
+        return (float) number;
+
+    // The framework also reads the words "nan" and "inf"; a NaN must not reach a parameter.
+    // Only digits too large for a double stand for an infinite number.
+    auto start = text.getCharPointer().findEndOfWhitespace();
+
+    if (*start == '-' || *start == '+')
+        ++start;
+
+    if (std::isnan (number) || ! (start.isDigit() || *start == '.'))
+        return 0.0f;
+
+    return (float) number;
+}
+
+juce::String truncatedIntegerText (float value)
+{
+    constexpr auto limit = 9223372036854775808.0; // 2^63
+
+    if (std::isnan (value))
+        return "0";
+
+    if ((double) value >= limit)
+        return juce::String (std::numeric_limits<juce::int64>::max());
+
+    if ((double) value <= -limit)
+        return juce::String (std::numeric_limits<juce::int64>::min());
+
+    return juce::String ((juce::int64) value);
 }
 
 juce::String percentToText (float value, float, int)
 {
-    return juce::String ((int) (value * 100.0f)) + "%";
+    return truncatedIntegerText (value * 100.0f) + "%";
 }
 
 float percentFromText (const juce::String& text)
@@ -59,10 +91,10 @@ ValueToTextFunction formatWithIntervalDecimals (float interval)
 juce::String bipolarPercentToText (float value, float, int)
 {
     if (value > 0.5f)
-        return "+" + juce::String ((int) ((value - 0.5f) * 2.0f * 100.0f)) + "%";
+        return "+" + truncatedIntegerText ((value - 0.5f) * 2.0f * 100.0f) + "%";
 
     if (value < 0.5f)
-        return "-" + juce::String ((int) ((1.0f - 2.0f * value) * 100.0f)) + "%";
+        return "-" + truncatedIntegerText ((1.0f - 2.0f * value) * 100.0f) + "%";
 
     return "off";
 }
@@ -99,7 +131,7 @@ juce::String frequencyToText (float value, float, int)
     if (value < 20.0f)
         return juce::String (value, 2) + "Hz";
 
-    return juce::String ((int) value) + "Hz";
+    return truncatedIntegerText (value) + "Hz";
 }
 
 juce::String signedNumberToText (float value, float, int)
@@ -115,10 +147,10 @@ juce::String numberToText (float value, float, int)
 juce::String panToText (float value, float, int)
 {
     if (value > 0.0f)
-        return juce::String ((int) value) + "R";
+        return truncatedIntegerText (value) + "R";
 
     if (value < 0.0f)
-        return juce::String ((int) -value) + "L";
+        return truncatedIntegerText (-value) + "L";
 
     return "Center";
 }
@@ -134,16 +166,16 @@ juce::String widthToText (float value, float, int)
     if (value == 1.0f)
         return "wide";
 
-    return juce::String ((int) (value * 100.0f)) + "%";
+    return truncatedIntegerText (value * 100.0f) + "%";
 }
 
 juce::String offsetToText (float value, float, int)
 {
     if (value > 0.001f)
-        return "+" + juce::String ((int) value);
+        return "+" + truncatedIntegerText (value);
 
     if (value < -0.001f)
-        return juce::String ((int) value);
+        return truncatedIntegerText (value);
 
     return "off";
 }

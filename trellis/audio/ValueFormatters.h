@@ -5,8 +5,13 @@
 namespace trellis
 {
 
-/** Reads the number that starts a text, as the framework does (0 when none starts it). */
+/** Reads the number that starts a text, as the framework does (0 when none starts it).
+    The words "nan" and "inf" are not numbers here: they read as 0 like any other word. */
 float numberFromText (const juce::String& text);
+
+/** The integer text of a value truncated toward zero. Values beyond the 64-bit range give
+    its nearest end and NaN gives 0, instead of an undefined conversion. */
+juce::String truncatedIntegerText (float value);
 
 /** "52%" for 0.53: the single-precision product truncated toward zero. */
 juce::String percentToText (float value, float normalisedValue, int maximumLength);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace trellis;
@@ -212,4 +214,56 @@ TEST (ParameterBool, WordListParser)
     EXPECT_EQ (startStop.getValueForText ("stop"), 0.0f);
     EXPECT_EQ (startStop.getText (1.0f, 0), "Start");
     EXPECT_EQ (startStop.getText (0.0f, 0), "Stop");
+}
+
+TEST (ParameterNonFinite, HostValuesReadAsTheNearestEndAndNaNAsZero)
+{
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::pair<float, float>> cases { { nan, 0.0f }, { -nan, 0.0f }, { inf, 1.0f }, { -inf, 0.0f } };
+
+    for (auto [host, expected] : cases)
+    {
+        CallbackLog log;
+        TrellisParameterFloat f ({ "Mix", 1 }, 0.5f, log.callback(), { 0.0f, 1.0f });
+        TrellisParameterChoice c ({ "LFO Wave", 1 }, 0.5f, log.callback(), tenWaves);
+        TrellisParameterBool b ({ "Bypass", 1 }, log.callback(), { "off", "on" });
+        f.prepareRamps (44100.0);
+        b.prepareRamps (44100.0);
+        log.calls.clear();
+
+        f.setValue (host);
+        c.setValue (host);
+        b.setValue (host);
+
+        EXPECT_EQ (f.value.load(), expected) << host;
+        EXPECT_EQ (f.getValue(), expected) << host;
+        EXPECT_EQ (c.value.load(), expected * 9.0f) << host;
+        EXPECT_EQ (b.getValue(), expected) << host;
+        ASSERT_EQ (log.calls.size(), 3u) << "every set still calls back";
+        for (auto& call : log.calls)
+            EXPECT_FALSE (std::isnan (call.second));
+
+        for (int i = 0; i < 500; ++i)
+            EXPECT_FALSE (std::isnan (f.nextSmoothedValue())) << host;
+        EXPECT_EQ (f.nextSmoothedValue(), expected);
+        f.normalisedRamp.sync();
+        EXPECT_EQ (f.normalisedRamp.state().target, expected);
+
+        EXPECT_EQ (f.getText (host, 0), expected == 0.0f ? "0%" : "100%") << host;
+        EXPECT_EQ (c.getText (host, 0), expected == 0.0f ? "SINE" : "S&H") << host;
+        EXPECT_EQ (b.getText (host, 0), expected == 0.0f ? "off" : "on") << host;
+    }
+}
+
+TEST (ParameterNonFinite, ATextParsedAsNaNGivesTheRangeStart)
+{
+    TrellisParameterFloat f ({ "F", 1 }, 0.5f, juce::NormalisableRange<float> (2.0f, 4.0f), {},
+                             [] (const juce::String&) { return std::numeric_limits<float>::quiet_NaN(); }, {});
+    EXPECT_EQ (f.getValueForText ("anything"), 0.0f);
+
+    TrellisParameterFloat percent ({ "P", 1 }, 0.5f, {}, { 0.0f, 1.0f });
+    for (auto* text : { "nan", "inf", "-inf" })
+        EXPECT_EQ (percent.getValueForText (text), 0.0f) << text;
+    EXPECT_EQ (percent.getValueForText ("1e39"), 1.0f);
 }

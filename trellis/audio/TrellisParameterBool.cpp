@@ -42,6 +42,8 @@ bool TrellisParameterBool::boolFromText (const juce::String& text, const juce::S
 
 void TrellisParameterBool::setValue (float newValue)
 {
+    // stored as set, out-of-range values included; only NaN and infinities are replaced
+    newValue = finiteNormalised (newValue);
     value.exchange (newValue);
     valueRamp.setTarget (newValue);
 
@@ -51,7 +53,7 @@ void TrellisParameterBool::setValue (float newValue)
 
 juce::String TrellisParameterBool::getText (float normalisedValue, int maximumLength) const
 {
-    return boolToText (normalisedValue >= 0.5f, maximumLength);
+    return boolToText (finiteNormalised (normalisedValue) >= 0.5f, maximumLength);
 }
 
 float TrellisParameterBool::getValueForText (const juce::String& text) const

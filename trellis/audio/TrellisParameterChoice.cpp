@@ -40,7 +40,7 @@ TrellisParameterChoice::~TrellisParameterChoice() = default;
 
 float TrellisParameterChoice::toLegalValue (float normalised) const
 {
-    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
+    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, finiteNormalised (normalised))));
 }
 
 float TrellisParameterChoice::getValue() const

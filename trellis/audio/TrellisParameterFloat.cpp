@@ -50,7 +50,7 @@ TrellisParameterFloat::~TrellisParameterFloat() = default;
 
 float TrellisParameterFloat::toLegalValue (float normalised) const
 {
-    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
+    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, finiteNormalised (normalised))));
 }
 
 float TrellisParameterFloat::getValue() const
@@ -58,8 +58,9 @@ float TrellisParameterFloat::getValue() const
     return range.convertTo0to1 (range.snapToLegalValue (value.load()));
 }
 
-void TrellisParameterFloat::setValue (float newValue)
+void TrellisParameterFloat::setValue (float normalisedValue)
 {
+    const auto newValue = finiteNormalised (normalisedValue);
     normalisedRamp.setTarget (newValue);
     const auto legal = toLegalValue (newValue);
     value.exchange (legal);
@@ -81,12 +82,16 @@ int TrellisParameterFloat::getNumSteps() const
 
 juce::String TrellisParameterFloat::getText (float normalisedValue, int maximumLength) const
 {
-    return valueToText (toLegalValue (normalisedValue), normalisedValue, maximumLength);
+    const auto normalised = finiteNormalised (normalisedValue);
+    return valueToText (toLegalValue (normalised), normalised, maximumLength);
 }
 
 float TrellisParameterFloat::getValueForText (const juce::String& text) const
 {
-    return range.convertTo0to1 (range.snapToLegalValue (textToValue (text)));
+    const auto parsed = textToValue (text);
+
+    // a parser's NaN cannot be snapped into the range: it means the range's start
+    return range.convertTo0to1 (range.snapToLegalValue (std::isnan (parsed) ? range.start : parsed));
 }
 
 void TrellisParameterFloat::prepareRamps (double sampleRate) noexcept

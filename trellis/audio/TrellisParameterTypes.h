@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <functional>
 
 namespace trellis
@@ -15,6 +16,20 @@ using TextToValueFunction = std::function<float (const juce::String& text)>;
 
 /** Receives (name cut to 50 characters, normalised value) on every set of a parameter. */
 using ValueChangedCallback = std::function<void (const juce::String& name, float normalisedValue)>;
+
+/** A normalised value from a host with its non-finite values replaced: an infinity reads as
+    the nearest end of 0..1 and NaN as 0, so that neither reaches a parameter's value, its
+    ramps or its texts. Finite values pass unchanged. */
+inline float finiteNormalised (float normalisedValue) noexcept
+{
+    if (std::isnan (normalisedValue))
+        return 0.0f;
+
+    if (std::isinf (normalisedValue))
+        return normalisedValue > 0.0f ? 1.0f : 0.0f;
+
+    return normalisedValue;
+}
 
 /** A parameter's ID is its display name with the blanks removed. */
 inline juce::ParameterID makeParameterID (const juce::ParameterID& named)

@@ -1,3 +1,4 @@
+#include "trellis/audio/ParameterRamp.h"
 #include "trellis/audio/TrellisParameterBool.h"
 #include "trellis/audio/TrellisParameterChoice.h"
 #include "trellis/audio/TrellisParameterFloat.h"
@@ -266,4 +267,35 @@ TEST (ParameterNonFinite, ATextParsedAsNaNGivesTheRangeStart)
     for (auto* text : { "nan", "inf", "-inf" })
         EXPECT_EQ (percent.getValueForText (text), 0.0f) << text;
     EXPECT_EQ (percent.getValueForText ("1e39"), 1.0f);
+}
+
+TEST (ParameterRampHandOver, GlidesAsIfEachSetWereMadeInPlace)
+{
+    // sets made between two reads of the audio thread, as a host or an editor makes them
+    const std::vector<std::vector<float>> setsBeforeRead {
+        { 0.2f }, {}, {}, { 0.9f, 0.2f }, {}, { 0.2f }, {}, { 0.5f, 0.5f, 0.7f }, {}, { 0.3f, 0.7f }, {},
+    };
+
+    for (auto steps : { 441, 0 })
+    {
+        ParameterRamp handedOver;
+        LinearRamp inPlace;
+        handedOver.state().steps = steps;
+        inPlace.steps = steps;
+
+        for (const auto& sets : setsBeforeRead)
+        {
+            for (auto target : sets)
+            {
+                handedOver.setTarget (target);
+                inPlace.setTarget (target);
+            }
+
+            for (int i = 0; i < 40; ++i)
+            {
+                ASSERT_EQ (handedOver.next(), inPlace.next()) << steps;
+                ASSERT_EQ (handedOver.state().countdown, inPlace.countdown) << steps;
+            }
+        }
+    }
 }

@@ -440,7 +440,7 @@ void PlinthVantaProcessor::processSamples (juce::AudioBuffer<float>& buffer, int
         auto left = wetL[i], right = wetR[i];
         auto sl = sideL[i], sr = sideR[i];
 
-        const auto b = balance->valueRamp.next();
+        const auto b = balance->nextSmoothedValue();
         const auto gainMain = b < 0.5f ? 1.0f : 2.0f * (1.0f - b);
         const auto gainSide = b > 0.5f ? 1.0f : 2.0f * b;
         left *= gainMain;
@@ -516,11 +516,9 @@ void PlinthVantaProcessor::processSamples (juce::AudioBuffer<float>& buffer, int
                 juce::FloatVectorOperations::copy (outR, wetR, n);
         }
 
-        auto& mixRamp = mix->valueRamp;
-
         for (int i = 0; i < n; ++i)
         {
-            const auto amount = mixRamp.next();
+            const auto amount = mix->nextSmoothedValue();
             outL[i] = (outL[i] - dryL[i]) * amount + dryL[i];
 
             if (outR != nullptr)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <xmmintrin.h>
 #include <vector>
@@ -596,4 +597,30 @@ TEST_F (BlockProcessing, SharedOscillatorWorkGivesTheSameResults)
 
     processor->setPlayHead (nullptr);
     separate.setPlayHead (nullptr);
+}
+
+TEST_F (BlockProcessing, FullTremoloCrossfadesFromTheMainToTheSidePath)
+{
+    prepare (stereoWithSide);
+    settleAtRest (0.5f);
+    setParameter (processor->tremolo, 1.0f);
+    runConstant (48000, 0.0f, 0.0f);
+
+    // sample by sample: the output lags the oscillator by the vibrato's 3 samples
+    std::vector<float> o;
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto out = runConstant (1, 0.4f, 0.2f);
+        o.push_back (processor->tremoloLfo.heldOutput);
+
+        if (i >= 3)
+        {
+            const auto then = o[(size_t) i - 3];
+            ASSERT_EQ (out.getSample (0, 0), softClipped (0.4f * then) + softClipped (0.2f * (1.0f - then))) << i;
+        }
+    }
+
+    EXPECT_LT (*std::min_element (o.begin(), o.end()), 0.1f);
+    EXPECT_GT (*std::max_element (o.begin(), o.end()), 0.9f);
 }

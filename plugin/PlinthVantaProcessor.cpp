@@ -74,19 +74,25 @@ PlinthVantaProcessor::PlinthVantaProcessor()
 
 PlinthVantaProcessor::~PlinthVantaProcessor() = default;
 
+std::unique_ptr<juce::AudioFormatReader> PlinthVantaProcessor::openClickReader (juce::AudioFormat& format,
+                                                                                const void* data, size_t size)
+{
+    auto stream = std::make_unique<juce::MemoryInputStream> (data, size, false);
+
+    // The reader takes the stream when it opens. Told to delete the stream on failure, the
+    // format would do so too, so the stream stays ours until then.
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.get(), false));
+
+    if (reader != nullptr)
+        stream.release();
+
+    return reader;
+}
+
 void PlinthVantaProcessor::decodeClickSamples()
 {
     for (size_t slot = 0; slot < embeddedClicks.size(); ++slot)
-    {
-        auto stream = std::make_unique<juce::MemoryInputStream> (embeddedClicks[slot].data,
-                                                                 (size_t) embeddedClicks[slot].size, false);
-        // the reader takes the stream when it opens; otherwise the stream is deleted here
-        if (auto* reader = flacFormat.createReaderFor (stream.get(), true))
-        {
-            stream.release();
-            clickReaders[slot].reset (reader);
-        }
-    }
+        clickReaders[slot] = openClickReader (flacFormat, embeddedClicks[slot].data, (size_t) embeddedClicks[slot].size);
 
     for (size_t slot = 0; slot < embeddedClicks.size(); ++slot)
     {

@@ -80,6 +80,9 @@ public:
 
     bool isSynced() const noexcept;
 
+    /** A reader over click data in memory, without copying it; null when it does not open. */
+    static std::unique_ptr<juce::AudioFormatReader> openClickReader (juce::AudioFormat& format, const void* data, size_t size);
+
     juce::String lfoRateToText (float value, float normalisedValue, int maximumLength) const;
     float lfoRateFromText (const juce::String& text) const;
 

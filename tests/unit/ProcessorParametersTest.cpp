@@ -218,6 +218,19 @@ TEST_F (ProcessorParameters, ClickSamplesAreDecodedAsDistinctMonoBuffers)
     }
 }
 
+TEST (ClickReaders, DataThatDoesNotDecodeGivesNoReaderAndFreesItsStreamOnce)
+{
+    juce::FlacAudioFormat flac;
+    const std::vector<char> notFlac (512, 'x');
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (PlinthVantaProcessor::openClickReader (flac, notFlac.data(), notFlac.size()), nullptr);
+
+    PlinthVantaProcessor processor;
+    ASSERT_NE (processor.clickReaders[0], nullptr);
+    EXPECT_EQ (processor.clickReaders[0]->sampleRate, 44100.0);
+}
+
 TEST (BusLayouts, ProductRule)
 {
     PlinthVantaProcessor processor;

@@ -244,6 +244,7 @@ void PlinthVantaProcessor::prepareToPlay (double newSampleRate, int maximumExpec
         spin->prepareSpinLfo (sampleRate, running);
 
     displayLfo.displayFlag = true;
+    displayPhase.store (displayLfo.rampValue, std::memory_order_relaxed);
 
     clickPlaying.store (false);
     clickArmsSeen = clickArms.load (std::memory_order_acquire);
@@ -502,6 +503,8 @@ void PlinthVantaProcessor::processSamples (juce::AudioBuffer<float>& buffer, int
         else
             displayLfo.nextSpinValue();
     }
+
+    displayPhase.store (displayLfo.rampValue, std::memory_order_relaxed);
 
     addClick (wetL, wetR, n);
 

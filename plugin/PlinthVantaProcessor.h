@@ -109,6 +109,10 @@ public:
         results are the same; tests compare the two). */
     bool shareOscillatorWork = true;
 
+    /** The display unit's rampValue as the audio thread last left it, for the editor's
+        timer: the unit itself belongs to the audio thread. */
+    std::atomic<double> displayPhase { 0.0 };
+
     std::atomic<bool> animation { true };
     std::atomic<bool> disableSidechain { false };
 

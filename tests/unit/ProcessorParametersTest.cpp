@@ -231,6 +231,27 @@ TEST (ClickReaders, DataThatDoesNotDecodeGivesNoReaderAndFreesItsStreamOnce)
     EXPECT_EQ (processor.clickReaders[0]->sampleRate, 44100.0);
 }
 
+TEST_F (ProcessorParameters, TheDisplayPhaseIsPublishedAfterEveryBlock)
+{
+    processor.lfoSync->setValue (0.0f);
+    processor.prepareToPlay (44100.0, 64);
+    EXPECT_EQ (processor.displayPhase.load(), processor.displayLfo.rampValue);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    std::vector<double> phases;
+
+    for (int block = 0; block < 8; ++block)
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (processor.displayPhase.load(), processor.displayLfo.rampValue) << block;
+        phases.push_back (processor.displayPhase.load());
+    }
+
+    EXPECT_NE (phases.front(), phases.back()) << "the display oscillator runs";
+}
+
 TEST (BusLayouts, ProductRule)
 {
     PlinthVantaProcessor processor;

@@ -454,6 +454,18 @@ TEST_F (StateTest, DeeplyNestedDocumentsAreRefusedWithoutACrash)
 
 namespace
 {
+TEST (XmlTextUtf8, OnlyStrictUtf8IsValid)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "plain", true }, { "caf\xc3\xa9", true }, { "\xe2\x82\xac", true }, { "\xf0\x9f\x98\x80", true },
+        { "\xf4\x8f\xbf\xbf", true }, { "\xff", false }, { "\xc3", false }, { "\xc0\xa6", false },
+        { "\xe0\x80\xa6", false }, { "\xed\xa0\x80", false }, { "\xf4\x90\x80\x80", false }, { "a\xe2\x82", false },
+    };
+
+    for (const auto& [bytes, valid] : cases)
+        EXPECT_EQ (XmlText::isValidUtf8 (juce::String::fromUTF8 (bytes, (int) std::strlen (bytes))), valid) << juce::String::toHexString (bytes, (int) strlen (bytes));
+}
+
 TEST_F (StateTest, TextThatIsNotUtf8IsRefused)
 {
     const char invalid[] = "<PlinthVanta_SETTINGS Mix=\"0.5\" Preset=\"\xff\xff\"/>";

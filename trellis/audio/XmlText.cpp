@@ -51,10 +51,41 @@ std::unique_ptr<juce::XmlElement> XmlText::parseBinary (const void* data, int si
 
 bool XmlText::isValidUtf8 (const juce::String& text)
 {
-    // Counted in bytes: stepping through the text by characters is what an invalid
-    // sequence would lead past the end.
-    const auto* bytes = text.toRawUTF8();
-    return juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes));
+    // Strict UTF-8, counted in bytes: stepping through the text by characters is what an
+    // invalid sequence would lead past the end, and an overlong form would decode to a
+    // '<' or '&' that the byte checks below never saw.
+    const auto* p = reinterpret_cast<const unsigned char*> (text.toRawUTF8());
+
+    while (*p != 0)
+    {
+        const auto lead = *p++;
+
+        if (lead < 0x80)
+            continue;
+
+        int continuations;
+        unsigned char low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)       continuations = 1;
+        else if (lead == 0xe0)                  { continuations = 2; low = 0xa0; }
+        else if (lead == 0xed)                  { continuations = 2; high = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef)  continuations = 2;
+        else if (lead == 0xf0)                  { continuations = 3; low = 0x90; }
+        else if (lead >= 0xf1 && lead <= 0xf3)  continuations = 3;
+        else if (lead == 0xf4)                  { continuations = 3; high = 0x8f; }
+        else                                    return false;
+
+        for (int i = 0; i < continuations; ++i, ++p)
+        {
+            if (*p < low || *p > high)
+                return false;
+
+            low = 0x80;
+            high = 0xbf;
+        }
+    }
+
+    return true;
 }
 
 bool XmlText::hasMoreTagsThan (const juce::String& text, int limit)

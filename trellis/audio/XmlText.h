@@ -18,8 +18,9 @@
       ("&#...;") of digits and a semicolon that name a character: the parser reads past
       the end of a text that stops inside a numeric one, parses the expansion of other
       ones as elements, and writes what a numeric one names into the text unchecked;
-    - byte sequences that are not UTF-8 (clipboard text and host state arrive undecoded):
-      the framework's text handling steps over the end of an invalid last sequence.
+    - byte sequences that are not strict UTF-8 (clipboard text and host state arrive
+      undecoded): the framework's text handling steps over the end of an invalid last
+      sequence, and decodes overlong forms to markup characters.
 */
 class XmlText
 {
@@ -37,7 +38,8 @@ public:
         2^31 - 1 is read, and no further than its end. */
     static std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes);
 
-    /** False for text holding byte sequences that are not UTF-8. */
+    /** False for text holding byte sequences that are not strict UTF-8 (overlong forms,
+        surrogates and values above 0x10ffff included). */
     static bool isValidUtf8 (const juce::String& text);
 
     /** True for a processing instruction ("<?") after the outer element has begun. */

@@ -165,6 +165,8 @@ TEST (ParameterChoice, MapsHalvesToTheEvenNeighbour)
     EXPECT_FLOAT_EQ (log.calls[0].second, 4.0f / 9.0f);
 
     EXPECT_EQ (c.getText (0.5f, 0), "SQUARE");
+    EXPECT_EQ (c.getText (11.0f / 18.0f, 0), "SINE DOWN") << "5.5 goes to the even neighbour 6";
+    EXPECT_EQ (c.getText (13.0f / 18.0f, 0), "SINE DOWN") << "6.5 goes to the even neighbour 6";
     EXPECT_EQ (c.getText (2.0f, 0), "S&H");
     EXPECT_EQ (c.getNumSteps(), 10);
     EXPECT_TRUE (c.isDiscrete());

@@ -252,6 +252,29 @@ TEST_F (ProcessorParameters, TheDisplayPhaseIsPublishedAfterEveryBlock)
     EXPECT_NE (phases.front(), phases.back()) << "the display oscillator runs";
 }
 
+TEST_F (ProcessorParameters, BaseStartsWithItsDefaultsAndStoresEveryBypassRequest)
+{
+    EXPECT_EQ (processor.sampleRate, 44100.0);
+    EXPECT_EQ (processor.blockSize, 256);
+    EXPECT_EQ (processor.editorTimerInterval, 55);
+    EXPECT_EQ (processor.parameterCounter, 0);
+    EXPECT_EQ (processor.position.bpm, 120.0);
+    EXPECT_EQ (processor.position.timeSigNumerator, 4);
+    EXPECT_EQ (processor.position.timeSigDenominator, 4);
+    EXPECT_FALSE (processor.position.isPlaying);
+    EXPECT_EQ (processor.playHead, nullptr);
+    EXPECT_EQ (processor.getCurrentPresetPath(), "Init");
+
+    processor.setSoftBypass (true);
+    const auto engaged = processor.softBypass;
+    processor.bypassState = false;
+    processor.setSoftBypass (true);
+    EXPECT_TRUE (processor.bypassState) << "a repeated request is still stored";
+    EXPECT_EQ (processor.softBypass.wetOut.gain, engaged.wetOut.gain);
+    EXPECT_EQ (processor.softBypass.dryIn.gain, engaged.dryIn.gain);
+    EXPECT_TRUE (processor.softBypass.engaged);
+}
+
 TEST (BusLayouts, ProductRule)
 {
     PlinthVantaProcessor processor;

@@ -344,3 +344,51 @@ TEST (SpinLfoTest, RunStateSetsAtOnce)
     EXPECT_EQ (spin.state, SpinLfo::Running);
     EXPECT_EQ (spin.frequency, 5.0);
 }
+
+TEST (SpinLfoTest, ZeroRateStandsStillWhileRunning)
+{
+    auto spin = preparedSpin (48000.0, true);
+    spin.speedTarget = 5.0;
+
+    for (int i = 0; i < 5000; ++i)
+        spin.nextSpinValue();
+
+    spin.speedTarget = 0.0;
+
+    for (int i = 0; i < 2400; ++i)
+        spin.nextSpinValue();
+
+    const auto phase = spin.getLfoPhase();
+
+    for (int i = 0; i < 1000; ++i)
+        spin.nextSpinValue();
+
+    EXPECT_EQ (spin.state, SpinLfo::Running);
+    EXPECT_EQ (spin.getLfoPhase(), phase);
+}
+
+TEST (SpinLfoTest, RestartAfterAStopSpinsUpFromTheRestPhase)
+{
+    auto spin = preparedSpin (1000.0, false, 0.2);
+    spin.setRestPhase (juce::MathConstants<double>::halfPi);
+
+    for (int i = 0; i < 100; ++i)
+        spin.nextSpinValue();
+
+    ASSERT_EQ (spin.getLfoPhase(), (double) (float) juce::MathConstants<double>::halfPi);
+
+    spin.speedTarget = 5.0;
+    spin.requestStart();
+    spin.nextSpinValue();
+
+    // a stopped unit never advanced its frequency glide, so the spin-up starts from where that
+    // stood (its initial 0.01 Hz after preparation): the first step is 1/200 of the way to 5 Hz
+    EXPECT_EQ (spin.frequencyRamp.current, 0.01f + (5.0f - 0.01f) / 200.0f);
+
+    for (int i = 0; i < 199; ++i)
+        spin.nextSpinValue();
+
+    EXPECT_EQ (spin.frequencyRamp.current, 5.0f);
+    spin.nextSpinValue();
+    EXPECT_EQ (spin.state, SpinLfo::Running);
+}

@@ -1,7 +1,7 @@
 // Loads built CLAP modules through clap_entry, as a CLAP host does: first a third-party
 // module, so that a fault of this host cannot pass for a fault of ours, then PlinthVanta.clap.
 
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "ClapTestHost.h"
 
 #include <gtest/gtest.h>

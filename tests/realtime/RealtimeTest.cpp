@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "plugin/PlinthVantaProcessor.h"
 
@@ -65,20 +65,20 @@ protected:
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 4, numSamples);
         head.time += numSamples / 48000.0;
 
-        allocation_counter::start();
+        const AllocationCounter allocations;
         processor.processBlock (block, midi);
-        return allocation_counter::stop();
+        return allocations.count();
     }
 
     // Parameter changes as a host delivering automation on the audio thread makes them.
     long countedParameterChanges (float amount)
     {
-        allocation_counter::start();
+        const AllocationCounter allocations;
 
         for (auto* parameter : processor.getParameters())
             parameter->setValue (amount);
 
-        return allocation_counter::stop();
+        return allocations.count();
     }
 
     PlinthVantaProcessor processor;
@@ -91,13 +91,18 @@ TEST_F (RealtimeProcessing, CountingSeesAllocations)
 {
     const auto length = processor.blockSize;
 
-    allocation_counter::start();
-    juce::AudioBuffer<float> scratch (2, length);
-    EXPECT_GE (allocation_counter::stop(), 1);
+    {
+        const AllocationCounter allocations;
+        juce::AudioBuffer<float> scratch (2, length);
+        EXPECT_GE (allocations.count(), 1);
+    }
 
-    allocation_counter::start();
-    const auto text = juce::String (length) + " samples";
-    EXPECT_GE (allocation_counter::stop(), 1);
+    juce::String text;
+    {
+        const AllocationCounter allocations;
+        text = juce::String (length) + " samples";
+        EXPECT_GE (allocations.count(), 1);
+    }
     EXPECT_EQ (text, "512 samples");
 }
 

@@ -4,8 +4,7 @@
 #include "AllocationCounter.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <malloc.h>
+#include <cstddef>
 
 extern "C"
 {
@@ -17,30 +16,15 @@ void* __libc_memalign (size_t, size_t);
 
 namespace
 {
-thread_local bool countingHere = false;
-thread_local long allocationsHere = 0;
+thread_local int countingDepth = 0;
+thread_local int allocations = 0;
 
 inline void noteAllocation() noexcept
 {
-    if (countingHere)
-        ++allocationsHere;
+    if (countingDepth > 0)
+        ++allocations;
 }
 } // namespace
-
-namespace allocation_counter
-{
-void start() noexcept
-{
-    allocationsHere = 0;
-    countingHere = true;
-}
-
-long stop() noexcept
-{
-    countingHere = false;
-    return allocationsHere;
-}
-} // namespace allocation_counter
 
 extern "C"
 {
@@ -80,4 +64,20 @@ int posix_memalign (void** result, size_t alignment, size_t size)
     *result = __libc_memalign (alignment, size);
     return *result != nullptr ? 0 : ENOMEM;
 }
+}
+
+AllocationCounter::AllocationCounter()
+{
+    allocations = 0;
+    ++countingDepth;
+}
+
+AllocationCounter::~AllocationCounter()
+{
+    --countingDepth;
+}
+
+int AllocationCounter::count() const
+{
+    return allocations;
 }

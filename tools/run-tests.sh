@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything (plug-ins, unit tests, hosting tests, benchmarks) and runs the whole
-# test suite.
+# test suite, then the fuzz targets in a sanitizer build of their own.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="${PLINTH_BUILD_DIR:-$top/build}"
@@ -14,3 +14,5 @@ cmake --build "$build" -j "$jobs"
 # Whatever the tests start, hosts included, never asks the real news service.
 export PLINTH_TEST_ISOLATED=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+bash "$top/tools/run-fuzzers.sh"

@@ -44,6 +44,7 @@ public:
     }
 
     bool isReady() const { return ! home.empty(); }
+    const std::filesystem::path& getHome() const { return home; }
 
     IsolatedTestRun (const IsolatedTestRun&) = delete;
     IsolatedTestRun& operator= (const IsolatedTestRun&) = delete;

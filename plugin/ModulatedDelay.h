@@ -11,7 +11,7 @@ class ModulatedDelay
 public:
     ModulatedDelay();
 
-    void prepareModulatedDelay (double newSampleRate) noexcept;
+    void prepareModulatedDelay (double newSampleRate);
     void setModulatedDelayDepth (float newDepth) noexcept;
 
     /** lfo in 0 .. 1 sweeps the delay from 3 samples to 3 + sweepSamples * depth. */

@@ -1,7 +1,15 @@
 #include "plugin/ShortDelayLine.h"
 
-void ShortDelayLine::allocate()
+#include <algorithm>
+
+void ShortDelayLine::allocate (int minimumLength)
 {
-    length = 400;
-    buffer.resize ((size_t) (length + mirroredEntries), 0.0f);
+    const auto newLength = std::max (defaultLength, minimumLength);
+
+    if (newLength == length)
+        return;
+
+    length = newLength;
+    buffer.assign ((size_t) (length + mirroredEntries), 0.0f);
+    writeIndex = 0;
 }

@@ -3,18 +3,21 @@
 #include <cstddef>
 #include <vector>
 
-/** A 400-sample circular line whose first three entries are mirrored past its end, so
-    that a four-point read starting anywhere in the line never wraps.
+/** A circular line of 400 samples, or longer where a sweep needs it, whose first three
+    entries are mirrored past its end, so that a four-point read starting anywhere in the
+    line never wraps.
 */
 struct ShortDelayLine
 {
     static constexpr int mirroredEntries = 3;
+    static constexpr int defaultLength = 400;
 
     std::vector<float> buffer;
     int writeIndex = 0;
     int length = 0;
 
-    void allocate();
+    /** At least 400 samples; a line whose length changes starts silent. */
+    void allocate (int minimumLength = defaultLength);
 
     void push (float x) noexcept
     {

@@ -273,13 +273,15 @@ TEST (ModulatedDelayTest, WholeDelaysAreExact)
         int expectedDelay;
     };
 
-    // 88 sweep samples at 44.1 kHz, 96 at 48 kHz
+    // 88 sweep samples at 44.1 kHz, 96 at 48 kHz, 1536 at 768 kHz
     const Case cases[] = {
         { 44100.0, 0.5f, 0.0f, 3 },
         { 44100.0, 0.0f, 1.0f, 3 },
         { 44100.0, 0.5f, 0.5f, 25 },
         { 44100.0, 0.5f, 1.0f, 47 },
         { 48000.0, 0.25f, 0.5f, 15 },
+        { 768000.0, 0.5f, 1.0f, 771 },
+        { 768000.0, 1.0f, 1.0f, 1539 },
     };
 
     for (const auto& c : cases)
@@ -288,7 +290,7 @@ TEST (ModulatedDelayTest, WholeDelaysAreExact)
         delay.setModulatedDelayDepth (c.depth);
         delay.prepareModulatedDelay (c.sampleRate);
 
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < 1000 + c.expectedDelay; ++i)
         {
             auto left = signalAt (i), right = -signalAt (i);
             delay.processModulatedDelay (left, right, c.lfo);

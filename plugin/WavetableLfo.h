@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cmath>
 
 /** A random two-level oscillator read from a table: one cycle holds a level for its
     first half and another for its second, both drawn anew at every cycle, and the
@@ -27,7 +28,9 @@ public:
     {
         if (position >= tableLength)
         {
-            position -= tableLength;
+            // the same as subtracting one cycle, except at sample rates below the rate, where
+            // a sample spans more than a cycle and one subtraction left the read past the table
+            position = std::fmod (position, tableLength);
             fillRandomLevels();
         }
 
@@ -41,6 +44,7 @@ public:
 
     float getRate() const noexcept { return rate; }
     float getIncrement() const noexcept { return increment; }
+    float getPosition() const noexcept { return position; }
     float getLevel (int index) const noexcept { return table[(size_t) index]; }
 
     trellis::LinearRamp amount;

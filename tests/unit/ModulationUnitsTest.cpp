@@ -171,6 +171,21 @@ TEST (WavetableLfoTest, OutputStaysWithinAmountAndLevelsChangePerCycle)
     EXPECT_NE (lfo.getLevel (0), firstLevel);
 }
 
+TEST (WavetableLfoTest, ReadsInsideTheTableWhenACycleIsShorterThanASample)
+{
+    WavetableLfo lfo;
+    lfo.prepareWavetableLfo (4.0);
+    lfo.setWavetableRate (5.0f); // 1280 table entries per sample
+
+    for (int i = 0; i < 100; ++i)
+    {
+        const auto v = lfo.nextWavetableValue();
+        ASSERT_LE (lfo.getPosition() - lfo.getIncrement(), 1024.0f) << "sample " << i;
+        ASSERT_GE (v, 0.0f);
+        ASSERT_LE (v, 1.0f);
+    }
+}
+
 TEST (WavetableLfoTest, UnitsBuiltInTheSameMillisecondDrawTheSameLevels)
 {
     for (int attempt = 0; attempt < 100; ++attempt)

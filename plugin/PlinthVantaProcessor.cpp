@@ -365,12 +365,21 @@ void PlinthVantaProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     }
 }
 
-void PlinthVantaProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void PlinthVantaProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     if (getLatencySamples() != latencySamples)
         setLatencySamples (latencySamples);
 
     dryDelay.setDryDelayTarget();
+    passMonoInputToSecondOutput (buffer);
+}
+
+void PlinthVantaProcessor::passMonoInputToSecondOutput (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // A mono input on a stereo output leaves the second channel with whatever the host's
+    // buffer held (in practice an earlier block, which would repeat); it carries the input.
+    if (getMainBusNumInputChannels() == 1 && getMainBusNumOutputChannels() > 1 && buffer.getNumChannels() > 1)
+        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
 }
 
 void PlinthVantaProcessor::processSamples (juce::AudioBuffer<float>& buffer, int numSamples)
@@ -383,6 +392,7 @@ void PlinthVantaProcessor::processSamples (juce::AudioBuffer<float>& buffer, int
         if (! dryBuffer.hasBeenCleared())
             dryBuffer.clear();
 
+        passMonoInputToSecondOutput (buffer);
         return;
     }
 

@@ -143,6 +143,7 @@ private:
     void createParameters();
     void armClick();
     void addClick (float* left, float* right, int numSamples) noexcept;
+    void passMonoInputToSecondOutput (juce::AudioBuffer<float>& buffer) noexcept;
     std::array<SpinLfo*, 4> spinUnits() noexcept { return { &tremoloLfo, &vibratoLfo, &panLfo, &displayLfo }; }
 
     unsigned int clickArmsSeen = 0;

@@ -528,6 +528,52 @@ TEST_F (BlockProcessing, MonoInStereoOutCarriesTheProcessedSecondChannel)
     EXPECT_EQ (buffer.getSample (1, 63), softClipped (0.3f));
 }
 
+TEST_F (BlockProcessing, MonoInStereoOutPassesTheInputOnBothChannelsWhenBypassed)
+{
+    prepare (makeLayout (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), juce::AudioChannelSet::disabled()),
+             44100.0, 512);
+
+    // the host hands the second output channel over with whatever it held before
+    auto bypassedBlock = [this] (bool hostBypass)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+
+        for (int i = 0; i < 512; ++i)
+        {
+            buffer.setSample (0, i, signalAt (sample + i));
+            buffer.setSample (1, i, 0.7f);
+        }
+
+        sample += 512;
+
+        if (hostBypass)
+            processor->processBlockBypassed (buffer, midi);
+        else
+            processor->processBlock (buffer, midi);
+
+        return buffer;
+    };
+
+    const auto hostBypassed = bypassedBlock (true);
+
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (hostBypassed.getSample (1, i), hostBypassed.getSample (0, i)) << "host bypass, sample " << i;
+
+    setParameter (processor->bypass, 0.0f);
+
+    while (! processor->softBypass.finished)
+        bypassedBlock (false);
+
+    const auto first = sample;
+    const auto out = bypassedBlock (false);
+
+    for (int i = 0; i < 512; ++i)
+    {
+        ASSERT_EQ (out.getSample (0, i), signalAt (first + i));
+        ASSERT_EQ (out.getSample (1, i), signalAt (first + i)) << "sample " << i;
+    }
+}
+
 TEST_F (BlockProcessing, SharedOscillatorWorkGivesTheSameResults)
 {
     // one processor computes every unit's output on its own, the other shares the work

@@ -14,8 +14,9 @@ void ModulatedDelay::prepareModulatedDelay (double newSampleRate)
     sampleRate = newSampleRate;
     sweepSamples = (int) (sampleRate * (double) 0.002f);
 
-    // Above about 390 kHz the sweep outgrows 400 samples; the lines grow so that the longest
-    // delay (3 + sweepSamples at full depth) and the sample before it stay in them.
+    // The longest delay, 3 + sweepSamples at full depth, outgrows 400 samples above about
+    // 198 kHz (at the processor's half depth above about 390 kHz); the lines grow so that it
+    // and the sample before it stay in them. A longer line reads the same samples.
     leftLine.allocate (sweepSamples + 4);
     rightLine.allocate (sweepSamples + 4);
 

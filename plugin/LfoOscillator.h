@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/LfoWave.h"
 #include "trellis/audio/LinearRamp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -15,20 +16,7 @@ public:
     static constexpr double twoPi = juce::MathConstants<double>::twoPi;
     static constexpr double pi = juce::MathConstants<double>::pi;
 
-    enum Wave
-    {
-        sine,
-        triangle,
-        rampUp,
-        rampDown,
-        square,
-        sineUp,
-        sineDown,
-        expUp,
-        expDown,
-        sampleAndHold,
-        randomSmooth
-    };
+    using enum LfoWave::Index;
 
     LfoOscillator();
 

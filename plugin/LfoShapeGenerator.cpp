@@ -1,21 +1,10 @@
 #include "plugin/LfoShapeGenerator.h"
 
+#include "plugin/LfoWave.h"
+
 namespace
 {
-enum Wave
-{
-    sine,
-    triangle,
-    rampUp,
-    rampDown,
-    square,
-    sineUp,
-    sineDown,
-    expUp,
-    expDown,
-    sampleAndHold,
-    randomJumps
-};
+using enum LfoWave::Index;
 
 float rampUpAt (double phase) { return (float) (phase / LfoShapeGenerator::pi) - 1.0f; }
 float rampDownAt (double phase) { return (float) (-phase / LfoShapeGenerator::pi) + 1.0f; }
@@ -141,7 +130,7 @@ float LfoShapeGenerator::shapeValue() noexcept
 
             return held;
         }
-        case randomJumps:
+        case randomSmooth:
         {
             const auto sign = positiveHalf ? 1 : -1;
 

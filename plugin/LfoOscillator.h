@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/LfoShapes.h"
 #include "plugin/LfoWave.h"
 #include "trellis/audio/LinearRamp.h"
 
@@ -131,27 +132,18 @@ private:
     {
         switch (waveIndex)
         {
-            case sine:          return (float) std::sin (phase);
-            case triangle:
-            {
-                auto c = phase + pi * 0.5;
-
-                if (c >= twoPi)
-                    c -= twoPi;
-
-                const auto t = 2.0f * (float) (c / pi);
-                return c < pi ? t - 1.0f : 3.0f - t;
-            }
-            case rampUp:        return (float) (phase / pi) - 1.0f;
-            case rampDown:      return (float) (-phase / pi) + 1.0f;
-            case square:        return phase < (double) width * twoPi ? 1.0f : -1.0f;
-            case sineUp:        return (float) std::cos (phase * 0.5 + (double) juce::MathConstants<float>::pi);
-            case sineDown:      return (float) std::cos (phase * 0.5);
-            case expUp:         return (float) ((1.0 - std::pow (phase + 1.0, -phase)) * 2.0 - 1.0);
-            case expDown:       return (float) (2.0 * std::pow (phase + 1.0, -phase) - 1.0);
+            case sine:          return LfoShapes::sineAt (phase);
+            case triangle:      return LfoShapes::triangleAt (phase);
+            case rampUp:        return LfoShapes::rampUpAt (phase);
+            case rampDown:      return LfoShapes::rampDownAt (phase);
+            case square:        return LfoShapes::squareAt (phase, width);
+            case sineUp:        return LfoShapes::sineUpAt (phase);
+            case sineDown:      return LfoShapes::sineDownAt (phase);
+            case expUp:         return LfoShapes::expUpAt (phase);
+            case expDown:       return LfoShapes::expDownAt (phase);
             case sampleAndHold:
             {
-                const auto sign = phase < (double) width * twoPi ? 1 : -1;
+                const auto sign = LfoShapes::isPositiveHalf (phase, width) ? 1 : -1;
 
                 if ((float) lastSign != (float) sign)
                 {

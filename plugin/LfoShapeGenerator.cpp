@@ -1,18 +1,12 @@
 #include "plugin/LfoShapeGenerator.h"
 
+#include "plugin/LfoShapes.h"
 #include "plugin/LfoWave.h"
 
 namespace
 {
 using enum LfoWave::Index;
-
-float rampUpAt (double phase) { return (float) (phase / LfoShapeGenerator::pi) - 1.0f; }
-float rampDownAt (double phase) { return (float) (-phase / LfoShapeGenerator::pi) + 1.0f; }
-float sineAt (double phase) { return (float) std::sin (phase); }
-float sineUpAt (double phase) { return (float) std::cos (phase * 0.5 + (double) juce::MathConstants<float>::pi); }
-float sineDownAt (double phase) { return (float) std::cos (phase * 0.5); }
-float expUpAt (double phase) { return (float) ((1.0 - std::pow (phase + 1.0, -phase)) * 2.0 - 1.0); }
-float expDownAt (double phase) { return (float) (2.0 * std::pow (phase + 1.0, -phase) - 1.0); }
+using namespace LfoShapes;
 } // namespace
 
 LfoShapeGenerator::LfoShapeGenerator()
@@ -91,21 +85,12 @@ float LfoShapeGenerator::subShapeValue() const noexcept
 
 float LfoShapeGenerator::shapeValue() noexcept
 {
-    const auto positiveHalf = phase < (double) width * twoPi;
+    const auto positiveHalf = isPositiveHalf (phase, width);
 
     switch (waveIndex)
     {
         case sine:      return sineAt (phase);
-        case triangle:
-        {
-            auto c = phase + pi * 0.5;
-
-            if (c >= twoPi)
-                c -= twoPi;
-
-            const auto t = 2.0f * (float) (c / pi);
-            return c < pi ? t - 1.0f : 3.0f - t;
-        }
+        case triangle:  return triangleAt (phase);
         case rampUp:    return rampUpAt (phase);
         case rampDown:  return rampDownAt (phase);
         case square:    return positiveHalf ? 1.0f : -1.0f;

@@ -33,10 +33,14 @@ TEST_P (ProcessorSettingsTest, ConstructionLoadsClampedSettings)
     home.getSettingsFolder().createDirectory();
 
     if (*stored.pluginAttributes != 0)
+    {
         ASSERT_TRUE (home.getPluginSettingsFile().replaceWithText (juce::String ("<PlinthVanta_GLOBAL_SETTINGS ") + stored.pluginAttributes + "/>"));
+    }
 
     if (*stored.makerAttributes != 0)
+    {
         ASSERT_TRUE (home.getMakerSettingsFile().replaceWithText (juce::String ("<BRIGHTMOSS_GLOBAL_SETTINGS ") + stored.makerAttributes + "/>"));
+    }
 
     PlinthVantaProcessor processor;
 
@@ -58,5 +62,5 @@ INSTANTIATE_TEST_SUITE_P (
         StoredSettings { "Texts", R"(WindowSize="big" Animation="0" DisableSidechain="1")", "", 0.5, 0.0f, 0.0f, false, true, false, false },
         StoredSettings { "NonFinite", R"(WindowSize="nan" Brightness="inf")", R"(BM-LHMouse="yes" BM-AccelerateGUI="1")", 1.0, 0.0f, 0.0f, true, false, true, true },
         StoredSettings { "InRange", R"(WindowSize="1.25")", R"(BM-LHMouse="0" BM-AccelerateGUI="no")", 1.25, 0.0f, 0.0f, true, false, false, false }),
-    [] (const testing::TestParamInfo<StoredSettings>& info) { return std::string (info.param.name); });
+    [] (const testing::TestParamInfo<StoredSettings>& testInfo) { return std::string (testInfo.param.name); });
 } // namespace

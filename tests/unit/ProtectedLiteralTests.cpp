@@ -238,6 +238,10 @@ TEST (KeyedStringDecoder, ReturnsTheIntermediateTextWhenItIsNoUsefulBlock)
     const auto single = juce::MemoryBlock ("A", 1).toBase64Encoding();
     EXPECT_EQ (decoder.decode (encipherAtRunTime (single, key)), single);
 
+    // a byte count that no block can have
+    for (const juce::String form : { "-1.QUI", "-5.", "-2147483648.QUI" })
+        EXPECT_EQ (decoder.decode (encipherAtRunTime (form, key)), form);
+
     // two bytes are text again
     EXPECT_EQ (decoder.decode (encipherAtRunTime (juce::MemoryBlock ("AB", 2).toBase64Encoding(), key)), "AB");
 }

@@ -45,6 +45,13 @@ juce::String KeyedStringDecoder::decode (const juce::String& enciphered) const
         intermediate += alphabet[positiveModulo (c - k, alphabetLength)];
     }
 
+    // The framework sizes the block from the count before the point as it stands: a
+    // negative count would ask for almost all of memory.
+    const auto point = intermediate.indexOfChar ('.');
+
+    if (point >= 0 && intermediate.substring (0, point).getIntValue() < 0)
+        return intermediate;
+
     juce::MemoryBlock block;
 
     if (block.fromBase64Encoding (intermediate) && block.getSize() > 1)

@@ -10,6 +10,8 @@
 
 #include <PlinthVantaResources.h>
 
+#include <charconv>
+
 namespace
 {
 const juce::String leftHandedMouseKey { "BM-LHMouse" };
@@ -23,6 +25,15 @@ const juce::String sidechainSwitchKey { "DisableSidechain" };
 const juce::String stateTag { "PlinthVanta_SETTINGS" };
 const juce::String stateVersion { "1.2.0" };
 const juce::String initPresetName { "/Init.brp" };
+
+// The shortest text that reads back as the very same float. Six significant digits would
+// store a synced rate of 6/18 as 0.333333, which reads back as the next slower division.
+juce::String stateValueText (float value)
+{
+    char text[32];
+    const auto end = std::to_chars (text, text + sizeof (text), value).ptr;
+    return juce::String (text, (size_t) (end - text));
+}
 
 float softClip (float x) noexcept
 {
@@ -646,7 +657,7 @@ std::unique_ptr<juce::XmlElement> PlinthVantaProcessor::createStateXml()
 
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            state->setAttribute (ranged->getParameterID(), juce::String (ranged->getValue()));
+            state->setAttribute (ranged->getParameterID(), stateValueText (ranged->getValue()));
 
     state->setAttribute ("Version", stateVersion);
     state->setAttribute ("EasterEgg", clickSamplesEnabled.load() ? "1" : "0");

@@ -1,4 +1,5 @@
 #include "plugin/PlinthVantaProcessor.h"
+#include "plugin/PlinthVantaParameterTexts.h"
 #include "plugin/PresetFile.h"
 #include "trellis/audio/XmlText.h"
 
@@ -602,5 +603,47 @@ TEST (XmlTextNumbers, ReadLikeTheFrameworkWithoutOverflowing)
 
     for (const auto& [text, expected] : ints)
         EXPECT_EQ (XmlText::readInt (text), expected) << text;
+}
+} // namespace
+
+namespace
+{
+TEST_F (StateTest, StoredValuesReadBackAsTheSameFloatThroughEveryCarrier)
+{
+    enum class Carrier { hostState, presetFile, clipboardText };
+
+    for (const auto carrier : { Carrier::hostState, Carrier::presetFile, Carrier::clipboardText })
+    {
+        PlinthVantaProcessor source, target;
+
+        for (int division = 0; division < PlinthVantaParameterTexts::numDivisions; ++division)
+        {
+            source.lfoSync->setValueNotifyingHost (1.0f);
+            source.lfoRate->setValueNotifyingHost (PlinthVantaParameterTexts::lfoRateValue (PlinthVantaParameterTexts::divisionText (division), true));
+            source.lfoPhase->setValueNotifyingHost (120.0f / 360.0f);
+
+            if (carrier == Carrier::hostState)
+            {
+                juce::MemoryBlock blob;
+                source.getStateInformation (blob);
+                target.setStateInformation (blob.getData(), (int) blob.getSize());
+            }
+            else if (carrier == Carrier::presetFile)
+            {
+                const auto file = home.getRoot().getChildFile ("division.brp");
+                ASSERT_EQ (source.savePresetFile (file), "");
+                target.loadPresetFile (file);
+            }
+            else
+            {
+                target.applyClipboardText (source.createStateXml()->toString());
+            }
+
+            const auto carrierName = (int) carrier;
+            EXPECT_EQ (target.lfoRate->getValue(), source.lfoRate->getValue()) << carrierName << " division " << division;
+            EXPECT_EQ (PlinthVantaParameterTexts::divisionIndex (target.lfoRate->getValue()), division) << carrierName;
+            EXPECT_EQ (target.lfoPhase->getValue(), source.lfoPhase->getValue()) << carrierName;
+        }
+    }
 }
 } // namespace

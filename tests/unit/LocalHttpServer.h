@@ -13,7 +13,8 @@ public:
     enum class Behaviour
     {
         answer,       // status 200 with the body, after the delay
-        closeEarly    // read the request, then close without a byte of answer
+        closeEarly,   // read the request, then close without a byte of answer
+        truncated     // status 200 announcing the whole body, then close halfway through it
     };
 
     struct Request
@@ -111,7 +112,7 @@ private:
         ++numRequests;
         requestArrived.signal();
 
-        if (currentBehaviour == Behaviour::answer)
+        if (currentBehaviour != Behaviour::closeEarly)
         {
             for (auto waited = 0; waited < currentDelay && ! threadShouldExit(); waited += 10)
                 juce::Thread::sleep (10);
@@ -120,7 +121,8 @@ private:
             const auto header = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
                                 + juce::String ((int) bytes.size()) + "\r\nConnection: close\r\n\r\n";
             connection.write (header.toRawUTF8(), (int) header.getNumBytesAsUTF8());
-            connection.write (bytes.data(), (int) bytes.size());
+            const auto numSent = currentBehaviour == Behaviour::truncated ? bytes.size() / 2 : bytes.size();
+            connection.write (bytes.data(), (int) numSent);
         }
 
         connection.close();

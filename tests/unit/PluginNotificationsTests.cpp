@@ -160,20 +160,28 @@ TEST_F (PluginNotificationsTest, AFailedDownloadLeavesCacheAndItemsAsTheyWere)
 {
     const auto cached = newsAnswer ("1.3.0", "update-notify-130");
 
-    for (const auto closeEarly : { false, true })
-    {
-        SCOPED_TRACE (closeEarly ? "server closes early" : "connection refused");
-        writeCache (cached);
+    enum class Failure { refused, closeEarly, truncated };
 
-        if (closeEarly)
+    for (const auto failure : { Failure::refused, Failure::closeEarly, Failure::truncated })
+    {
+        SCOPED_TRACE ((int) failure);
+        writeCache (cached);
+        const auto requestsBefore = server.getNumRequests();
+
+        // cut halfway, this answer is free of "error" and would make a new item
+        server.setAnswer (newsAnswer ("2.0", "update-200") + juce::String::repeatedString ("<!-- padding -->", 64));
+
+        if (failure == Failure::closeEarly)
             server.setBehaviour (LocalHttpServer::Behaviour::closeEarly);
+        else if (failure == Failure::truncated)
+            server.setBehaviour (LocalHttpServer::Behaviour::truncated);
         else
             trellis::PluginNotifications::setBaseAddressForTesting ("http://127.0.0.1:" + juce::String (LocalHttpServer::findClosedPort()) + "/news/");
 
         trellis::PluginNotifications news { "PlinthVanta" };
         checkAndWait (news);
 
-        EXPECT_EQ (server.getNumRequests(), closeEarly ? 1 : 0);
+        EXPECT_EQ (server.getNumRequests() - requestsBefore, failure == Failure::refused ? 0 : 1);
 
         EXPECT_EQ (cacheBytes(), bytesOf (cached));
         EXPECT_EQ (versionsOf (news), juce::StringArray ("1.3.0"));

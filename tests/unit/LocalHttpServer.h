@@ -56,6 +56,13 @@ public:
         behaviour = newBehaviour;
     }
 
+    /** The next numHops requests are sent on to another path of this server first. */
+    void setRedirects (int numHops)
+    {
+        const std::scoped_lock sl (lock);
+        redirectsLeft = numHops;
+    }
+
     bool waitForRequest (int timeoutMs = 10000) { return requestArrived.wait (timeoutMs); }
     /** True once the answer to the last request has been sent (or the connection closed). */
     bool waitForAnswerSent (int timeoutMs = 10000) { return answerSent.wait (timeoutMs); }
@@ -100,6 +107,7 @@ private:
         Behaviour currentBehaviour;
         juce::String currentBody;
         int currentDelay;
+        bool redirect;
 
         {
             const std::scoped_lock sl (lock);
@@ -107,10 +115,20 @@ private:
             currentBehaviour = behaviour;
             currentBody = body;
             currentDelay = delayMs;
+            redirect = redirectsLeft > 0;
+            redirectsLeft -= redirect ? 1 : 0;
         }
 
         ++numRequests;
         requestArrived.signal();
+
+        if (redirect)
+        {
+            const juce::String answer { "HTTP/1.1 302 Found\r\nLocation: " + request.path + "-\r\nContent-Length: 0\r\nConnection: close\r\n\r\n" };
+            connection.write (answer.toRawUTF8(), (int) answer.getNumBytesAsUTF8());
+            connection.close();
+            return;
+        }
 
         if (currentBehaviour != Behaviour::closeEarly)
         {
@@ -181,6 +199,7 @@ private:
     Behaviour behaviour = Behaviour::answer;
     juce::String body;
     int delayMs = 0;
+    int redirectsLeft = 0;
     Request lastRequest;
     std::atomic<int> numRequests { 0 };
     juce::WaitableEvent requestArrived, answerSent;

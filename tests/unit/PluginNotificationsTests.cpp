@@ -191,6 +191,28 @@ TEST_F (PluginNotificationsTest, AFailedDownloadLeavesCacheAndItemsAsTheyWere)
     }
 }
 
+TEST_F (PluginNotificationsTest, FollowsAtMostFiveRedirects)
+{
+    const auto cached = newsAnswer ("1.3.0", "update-130");
+
+    for (const auto numHops : { 5, 6 })
+    {
+        SCOPED_TRACE (numHops);
+        writeCache (cached);
+        server.setAnswer (newsAnswer ("2.0", "update-200"));
+        server.setRedirects (numHops);
+        const auto requestsBefore = server.getNumRequests();
+
+        trellis::PluginNotifications news { "PlinthVanta" };
+        checkAndWait (news);
+        server.setRedirects (0);
+
+        EXPECT_EQ (server.getNumRequests() - requestsBefore, 6);
+        EXPECT_EQ (versionsOf (news), juce::StringArray (numHops <= 5 ? "2.0" : "1.3.0"));
+        EXPECT_EQ (cacheBytes(), bytesOf (numHops <= 5 ? newsAnswer ("2.0", "update-200").replace ("\n", "\r\n") : cached));
+    }
+}
+
 TEST_F (PluginNotificationsTest, DestructionWaitsForASlowAnswerAndLeavesTheCacheAlone)
 {
     const auto cached = newsAnswer ("1.3.0", "update-130");

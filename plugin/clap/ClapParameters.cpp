@@ -102,7 +102,8 @@ float ClapParameters::toNormalised (int index, double plain) const noexcept
     if (steps == 0)
         return (float) juce::jlimit (0.0, 1.0, plain);
 
-    const auto step = juce::jlimit (0.0, (double) (steps - 1), std::round (plain));
+    // CLAP hosts read a stepped value as its integer cast, so 4.7 is step 4
+    const auto step = juce::jlimit (0.0, (double) (steps - 1), std::trunc (plain));
     return (float) (step / (double) (steps - 1));
 }
 
@@ -168,13 +169,17 @@ bool ClapParameters::textToValue (clap_id id, const char* display, double& value
     return true;
 }
 
-void ClapParameters::applyHostValue (clap_id id, double value) noexcept
+bool ClapParameters::applyHostValue (clap_id id, double value) noexcept
 {
     const auto index = indexOf (id);
 
     if (index < 0 || ! std::isfinite (value))
-        return;
+        return false;
+
+    auto& entry = entries[(size_t) index];
+    const auto before = entry.parameter->getValue();
 
     // Only the parameter itself: the host already knows the value, so nothing is echoed back.
-    entries[(size_t) index].parameter->setValue (toNormalised (index, value));
+    entry.parameter->setValue (toNormalised (index, value));
+    return entry.steps > 0 && entry.parameter->getValue() != before;
 }

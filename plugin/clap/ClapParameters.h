@@ -11,7 +11,8 @@
     Continuous parameters keep their normalised range 0..1. Discrete parameters (choices
     and switches) are stepped and count in whole steps, 0 .. steps - 1, because a CLAP host
     turns a stepped value into an integer: a list of ten entries on 0..1 could only ever
-    reach its first and last entry.
+    reach its first and last entry. A fractional step is cut to its whole part, as the host
+    itself reads it.
 
     Ids come from each parameter's identifier text, so that a host's automation and saved
     projects keep pointing at the same parameter whatever its position in the list.
@@ -37,8 +38,11 @@ public:
     float normalisedValueAt (int index) const noexcept;
 
     /** Sets a parameter from a host value (any thread, no allocation); unknown ids and
-        values that are not numbers are ignored. */
-    void applyHostValue (clap_id id, double value) noexcept;
+        values that are not numbers are ignored. True when a stepped parameter changed,
+        which may change how the others read. */
+    bool applyHostValue (clap_id id, double value) noexcept;
+
+    bool isStepped (int index) const noexcept { return entries[(size_t) index].steps > 0; }
 
     double toPlain (int index, float normalised) const noexcept;
     float toNormalised (int index, double plain) const noexcept;

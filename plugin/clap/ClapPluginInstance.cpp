@@ -27,8 +27,9 @@ const Extension* hostExtension (const clap_host_t* host, const char* id)
 //==============================================================================
 ClapPluginInstance::ClapPluginInstance (const clap_host_t* hostToUse,
                                         const clap_plugin_descriptor_t* descriptor,
-                                        ProcessorFactory factory)
-    : host (hostToUse), createProcessor (std::move (factory))
+                                        ProcessorFactory factory,
+                                        StateCheck stateCheck)
+    : host (hostToUse), createProcessor (std::move (factory)), acceptsState (std::move (stateCheck))
 {
     plugin.desc = descriptor;
     plugin.plugin_data = this;
@@ -136,6 +137,10 @@ bool ClapPluginInstance::init()
     processor->setPlayHead (&playHead);
 
     hostLatency = hostExtension<clap_host_latency_t> (host, CLAP_EXT_LATENCY);
+    hostParams = hostExtension<clap_host_params_t> (host, CLAP_EXT_PARAMS);
+
+    for (int index = 0; index < (int) parameters->count(); ++index)
+        steppedValues.push_back (parameters->normalisedValueAt (index));
     hostTimers = hostExtension<clap_host_timer_support_t> (host, CLAP_EXT_TIMER_SUPPORT);
 
     if (hostTimers != nullptr && hostTimers->register_timer != nullptr)
@@ -252,6 +257,7 @@ void ClapPluginInstance::applyInputEvents (const clap_input_events_t* in) noexce
         return;
 
     const auto count = in->size (in);
+    auto steppedChanged = false;
 
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -262,8 +268,35 @@ void ClapPluginInstance::applyInputEvents (const clap_input_events_t* in) noexce
             continue;
 
         const auto* event = reinterpret_cast<const clap_event_param_value_t*> (header);
-        parameters->applyHostValue (event->param_id, event->value);
+        steppedChanged = parameters->applyHostValue (event->param_id, event->value) || steppedChanged;
     }
+
+    // The texts may only be rescanned on the main thread; request_callback may be called here.
+    if (steppedChanged && ! textCheckRequested.exchange (true) && host->request_callback != nullptr)
+        host->request_callback (host);
+}
+
+void ClapPluginInstance::checkTexts()
+{
+    textCheckRequested.store (false);
+
+    if (parameters == nullptr)
+        return;
+
+    auto changed = false;
+
+    for (int index = 0; index < (int) steppedValues.size(); ++index)
+    {
+        const auto value = parameters->normalisedValueAt (index);
+
+        if (parameters->isStepped (index) && value != steppedValues[(size_t) index])
+            changed = true;
+
+        steppedValues[(size_t) index] = value;
+    }
+
+    if (changed && hostParams != nullptr && hostParams->rescan != nullptr)
+        hostParams->rescan (host, CLAP_PARAM_RESCAN_TEXT);
 }
 
 void ClapPluginInstance::processChunk (const clap_process_t& process, uint32_t offset, uint32_t frames) noexcept
@@ -363,6 +396,7 @@ const void* ClapPluginInstance::getExtension (const char* id) const
 void ClapPluginInstance::onMainThread()
 {
     ClapJuceRuntime::dispatchPendingMessages();
+    checkTexts();
 }
 
 //==============================================================================
@@ -456,19 +490,32 @@ bool ClapPluginInstance::loadState (const clap_istream_t* stream)
     if (data.isEmpty() || data.getSize() > (size_t) std::numeric_limits<int>::max())
         return false;
 
-    // State in the framework's binary XML container that does not parse (cut short, bad
-    // size) is refused here; any other data is the processor's own affair.
-    if (data.getSize() >= 4 && juce::ByteOrder::littleEndianInt (data.getData()) == 0x21324356
-        && juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize()) == nullptr)
+    if (acceptsState)
+    {
+        if (! acceptsState (*processor, data.getData(), (int) data.getSize()))
+            return false;
+    }
+    else if (data.getSize() >= 4 && juce::ByteOrder::littleEndianInt (data.getData()) == 0x21324356
+             && juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize()) == nullptr)
+    {
+        // state in the framework's binary XML container that does not parse (cut short, bad size)
         return false;
+    }
 
     processor->setStateInformation (data.getData(), (int) data.getSize());
+    checkTexts();
     return true;
 }
 
 uint32_t ClapPluginInstance::latency() const
 {
-    return processor != nullptr ? (uint32_t) juce::jmax (0, processor->getLatencySamples()) : 0;
+    if (processor == nullptr)
+        return 0;
+
+    // CLAP holds the latency constant from activation to deactivation; a change made while
+    // active is reported after the restart it asked for.
+    const auto samples = active.load() ? latencyAtActivation.load() : processor->getLatencySamples();
+    return (uint32_t) juce::jmax (0, samples);
 }
 
 //==============================================================================
@@ -546,6 +593,9 @@ const clap_plugin_timer_support_t ClapPluginInstance::timerExtension {
         auto* self = from (p);
 
         if (self != nullptr && id == self->messageTimer)
+        {
             ClapJuceRuntime::dispatchPendingMessages();
+            self->checkTexts();
+        }
     }
 };

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 /** One CLAP plug-in instance around a framework processor.
 
@@ -34,7 +35,12 @@ class ClapPluginInstance
 public:
     using ProcessorFactory = std::function<juce::AudioProcessor*()>;
 
-    ClapPluginInstance (const clap_host_t* host, const clap_plugin_descriptor_t* descriptor, ProcessorFactory factory);
+    /** Whether the processor takes this state as a whole. A load it would ignore, or apply
+        only in part, is refused before the processor sees it. */
+    using StateCheck = std::function<bool (juce::AudioProcessor&, const void* data, int size)>;
+
+    ClapPluginInstance (const clap_host_t* host, const clap_plugin_descriptor_t* descriptor, ProcessorFactory factory,
+                        StateCheck stateCheck = {});
     ~ClapPluginInstance();
 
     /** The CLAP object handed to the host; its plugin_data points back here. */
@@ -72,6 +78,7 @@ private:
     void processChunk (const clap_process_t& process, uint32_t offset, uint32_t frames) noexcept;
     void checkLatency() noexcept;
     void mapPorts();
+    void checkTexts();
 
     static const clap_plugin_audio_ports_t audioPortsExtension;
     static const clap_plugin_params_t paramsExtension;
@@ -82,8 +89,10 @@ private:
     const clap_host_t* host;
     clap_plugin_t plugin {};
     ProcessorFactory createProcessor;
+    StateCheck acceptsState;
 
     const clap_host_latency_t* hostLatency = nullptr;
+    const clap_host_params_t* hostParams = nullptr;
     const clap_host_timer_support_t* hostTimers = nullptr;
     clap_id messageTimer = CLAP_INVALID_ID;
 
@@ -117,6 +126,12 @@ private:
     // The latency the host was told at activation; a change while active asks for a restart.
     std::atomic<int> latencyAtActivation { 0 };
     std::atomic<bool> restartRequested { false };
+
+    // A switch or choice that changes can change how other parameters read ("LFO Rate"
+    // follows "LFO Sync"): the main thread compares them with these values and asks the
+    // host to render the texts again. The audio thread only asks for a main-thread call.
+    std::vector<float> steppedValues;
+    std::atomic<bool> textCheckRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE (ClapPluginInstance)
 };

@@ -3,6 +3,9 @@
 #include "plugin/clap/ClapJuceRuntime.h"
 #include "plugin/clap/ClapPluginInstance.h"
 
+#include "plugin/PlinthVantaProcessor.h"
+#include "trellis/audio/XmlText.h"
+
 #include "clap/entry.h"
 #include "clap/plugin-factory.h"
 
@@ -25,6 +28,20 @@ const clap_plugin_descriptor_t descriptor {
     const_cast<const char**> (features),
 };
 
+// The processor reads its state with this parser and applies only its own element: other
+// data would be ignored after a reported success, and another element would still set the
+// preset path and the locked parameters before being ignored.
+bool isCompleteState (juce::AudioProcessor& processor, const void* data, int size)
+{
+    const auto state = XmlText::parseBinary (data, size);
+    auto* product = dynamic_cast<PlinthVantaProcessor*> (&processor);
+
+    if (state == nullptr)
+        return false;
+
+    return product == nullptr || state->hasTagName (product->createStateXml()->getTagName());
+}
+
 const clap_plugin_factory_t factory {
     [] (const clap_plugin_factory_t*) -> uint32_t { return 1; },
     [] (const clap_plugin_factory_t*, uint32_t index) -> const clap_plugin_descriptor_t*
@@ -37,7 +54,7 @@ const clap_plugin_factory_t factory {
             || std::strcmp (pluginId, descriptor.id) != 0 || ! ClapJuceRuntime::isRunning())
             return nullptr;
 
-        auto* instance = new ClapPluginInstance (host, &descriptor, [] { return createPluginFilter(); });
+        auto* instance = new ClapPluginInstance (host, &descriptor, [] { return createPluginFilter(); }, isCompleteState);
         return instance->getClapPlugin();
     },
 };

@@ -412,7 +412,15 @@ TEST_F (PlinthVantaClapTest, ProcessesAudioWithParameterEventsAndTransport)
         }
     }
 
+    {
+        const ClapTestHost::AudioThreadScope audioThread;
+        plugin->stop_processing (plugin.get());
+    }
+    plugin->deactivate (plugin.get());
+
+    // the latency the host hears of once it restarts the instance
     const auto delay = latency->get (plugin.get());
+    EXPECT_EQ (delay, 3u);
 
     // the dry copy's delay glides to the reported latency over its first 441 samples
     constexpr size_t delaySettled = 441;
@@ -423,12 +431,6 @@ TEST_F (PlinthVantaClapTest, ProcessesAudioWithParameterEventsAndTransport)
             const auto expected = i < delay ? 0.0f : testSignal (c, i - delay);
             ASSERT_EQ (produced[c][i], expected) << "channel " << c << " sample " << i;
         }
-
-    {
-        const ClapTestHost::AudioThreadScope audioThread;
-        plugin->stop_processing (plugin.get());
-    }
-    plugin->deactivate (plugin.get());
 }
 
 TEST_F (PlinthVantaClapTest, ProcessesInPlaceLikeIntoSeparateBuffers)
@@ -612,12 +614,14 @@ TEST_F (PlinthVantaClapTest, LatencyChangeWhileActiveAsksForARestart)
     for (int block = 0; block < 3; ++block)
         ASSERT_EQ (processClapBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_CONTINUE);
 
-    const auto after = latency->get (plugin.get());
-    const auto changed = after != before;
-    EXPECT_EQ (host.restartRequests.load(), changed ? 1 : 0);
+    // the latency holds still while active
+    EXPECT_EQ (latency->get (plugin.get()), before);
 
     // the host restarts: the new activation tells it the latency on the main thread
     plugin->deactivate (plugin.get());
+    const auto after = latency->get (plugin.get());
+    const auto changed = after != before;
+    EXPECT_EQ (host.restartRequests.load(), changed ? 1 : 0);
     ASSERT_TRUE (plugin->activate (plugin.get(), testRate, 1, blockFrames));
     EXPECT_EQ (host.latencyChanges.load(), changed ? 1 : 0);
     EXPECT_EQ (host.wrongThreadCalls.load(), 0);
@@ -642,9 +646,143 @@ TEST_F (PlinthVantaClapTest, ReportsThreeSamplesOfLatencyOnceProcessing)
     ClapOutputEvents out;
     ASSERT_EQ (processClapBlock (plugin.get(), inputs, outputs, blockFrames, in, out), CLAP_PROCESS_CONTINUE);
 
-    EXPECT_EQ (latency->get (plugin.get()), 3u);
+    // still the activation's latency until the restart the instance asked for
+    EXPECT_EQ (latency->get (plugin.get()), 0u);
     EXPECT_EQ (host.restartRequests.load(), 1);
     plugin->deactivate (plugin.get());
+    EXPECT_EQ (latency->get (plugin.get()), 3u);
+    ASSERT_TRUE (plugin->activate (plugin.get(), testRate, 1, blockFrames));
+    EXPECT_EQ (latency->get (plugin.get()), 3u);
+    plugin->deactivate (plugin.get());
+}
+
+TEST_F (PlinthVantaClapTest, SteppedValuesAreCutToWholeStepsAsTheHostReadsThem)
+{
+    // CLAP hosts read a stepped value through an integer cast: what a host shows for 4.7 is
+    // step 4, so the instance must take and name it as step 4.
+    ClapInstance plugin (*module, host, ourId);
+    ASSERT_TRUE (plugin->init (plugin.get()));
+    auto ids = parameterIds (plugin);
+
+    struct SteppedCase
+    {
+        const char* parameter;
+        double sent;
+        double step;
+        const char* text;
+    };
+
+    const SteppedCase cases[] = {
+        { "LFO Wave", 4.7, 4.0, "SQUARE" }, { "LFO Wave", 8.999, 8.0, "EXP DOWN" }, { "LFO Wave", 9.0, 9.0, "S&H" },
+        { "LFO Wave", 0.5, 0.0, "SINE" },   { "Bypass", 0.6, 0.0, "off" },          { "Vanta", 0.99, 0.0, "Stop" },
+    };
+
+    for (auto& c : cases)
+    {
+        EXPECT_EQ (valueText (plugin.get(), ids.at (c.parameter), c.sent), c.text) << c.parameter << " " << c.sent;
+        flushValues (plugin, { { ids.at (c.parameter), c.sent } });
+        EXPECT_EQ (valueOf (plugin, ids.at (c.parameter)), c.step) << c.parameter << " " << c.sent;
+    }
+}
+
+TEST_F (PlinthVantaClapTest, SwitchChangesHaveTheHostRenderTheTextsAgainOnTheMainThread)
+{
+    // "LFO Rate" reads as a note division or in Hz depending on "LFO Sync": a host that
+    // keeps the shown texts must hear that they changed, and only on the main thread.
+    ClapInstance plugin (*module, host, ourId);
+    ASSERT_TRUE (plugin->init (plugin.get()));
+    auto ids = parameterIds (plugin);
+    ASSERT_TRUE (plugin->activate (plugin.get(), testRate, 1, blockFrames));
+
+    ClapAudioPorts inputs ({ 2, 2 }, blockFrames), outputs ({ 2 }, blockFrames);
+    ClapOutputEvents out;
+
+    const auto processWith = [&] (clap_id id, double value)
+    {
+        ClapInputEvents in;
+        in.addParameterValue (id, value);
+        return processClapBlock (plugin.get(), inputs, outputs, blockFrames, in, out);
+    };
+
+    // a continuous change leaves the texts as they are
+    ASSERT_EQ (processWith (ids.at ("Mix"), 0.5), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (host.callbackRequests.load(), 0);
+
+    ASSERT_EQ (processWith (ids.at ("LFO Sync"), 0.0), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (host.callbackRequests.load(), 1);
+    EXPECT_EQ (host.rescans.load(), 0);
+
+    plugin->on_main_thread (plugin.get());
+    EXPECT_EQ (host.rescans.load(), 1);
+    EXPECT_EQ (host.rescanFlags.load(), (uint32_t) CLAP_PARAM_RESCAN_TEXT);
+
+    // the same value again changes nothing
+    ASSERT_EQ (processWith (ids.at ("LFO Sync"), 0.0), CLAP_PROCESS_CONTINUE);
+    plugin->on_main_thread (plugin.get());
+    EXPECT_EQ (host.callbackRequests.load(), 1);
+    EXPECT_EQ (host.rescans.load(), 1);
+    plugin->deactivate (plugin.get());
+
+    // inactive, through a flush and the host's timer
+    flushValues (plugin, { { ids.at ("LFO Sync"), 1.0 } });
+    host.fireTimers (plugin.get());
+    EXPECT_EQ (host.rescans.load(), 2);
+
+    // a state load that switches it
+    ClapMemoryStreams synced (4096), free (4096);
+    const auto* state = plugin.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
+    ASSERT_TRUE (state->save (plugin.get(), synced.output()));
+    flushValues (plugin, { { ids.at ("LFO Sync"), 0.0 } });
+    ASSERT_TRUE (state->save (plugin.get(), free.output()));
+    host.fireTimers (plugin.get());
+    const auto before = host.rescans.load();
+    ASSERT_TRUE (state->load (plugin.get(), synced.input()));
+    EXPECT_EQ (host.rescans.load(), before + 1);
+    EXPECT_EQ (host.wrongThreadCalls.load(), 0);
+}
+
+TEST_F (PlinthVantaClapTest, StateTheProcessorWouldNotTakeIsRefusedUntouched)
+{
+    ClapInstance plugin (*module, host, ourId);
+    ASSERT_TRUE (plugin->init (plugin.get()));
+    const auto* state = plugin.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
+
+    // the framework's binary XML container around a text
+    const auto container = [] (const std::string& text)
+    {
+        std::vector<uint8_t> bytes { 0x56, 0x43, 0x32, 0x21 };
+        const auto length = (uint32_t) text.size() + 1;
+
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back ((uint8_t) (length >> shift));
+
+        bytes.insert (bytes.end(), text.begin(), text.end());
+        bytes.push_back (0);
+        return bytes;
+    };
+
+    const auto load = [&] (const std::vector<uint8_t>& bytes)
+    {
+        ClapMemoryStreams stream (64);
+        stream.data = bytes;
+        return state->load (plugin.get(), stream.input());
+    };
+
+    const std::string garbage = "not a state of this plug-in";
+    EXPECT_FALSE (load (std::vector<uint8_t> (garbage.begin(), garbage.end())));
+    EXPECT_FALSE (load (container ("<OtherPlugin Preset=\"foreign.preset\" ParameterLock=\"Mix\" Mix=\"0\"/>")));
+    EXPECT_FALSE (load (container ("no markup at all")));
+
+    // nothing of the refused states was applied
+    ClapMemoryStreams saved (4096);
+    ASSERT_TRUE (state->save (plugin.get(), saved.output()));
+    const std::string text (saved.data.begin(), saved.data.end());
+    EXPECT_EQ (text.find ("foreign.preset"), std::string::npos);
+    EXPECT_EQ (text.find ("ParameterLock=\"Mix\""), std::string::npos);
+    EXPECT_EQ (valueOf (plugin, parameterIds (plugin).at ("Mix")), 1.0);
+
+    // while its own state still loads
+    EXPECT_TRUE (load (saved.data));
 }
 
 TEST_F (PlinthVantaClapTest, StateRoundTripsIntoAFreshInstance)

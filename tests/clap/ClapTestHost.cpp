@@ -92,7 +92,15 @@ ClapTestHost::ClapTestHost() : mainThread (std::this_thread::get_id())
             ++self.wrongThreadCalls;
     };
 
-    params.rescan = [] (const clap_host_t* h, clap_param_rescan_flags) { ++from (h).rescans; };
+    params.rescan = [] (const clap_host_t* h, clap_param_rescan_flags flags)
+    {
+        auto& self = from (h);
+        ++self.rescans;
+        self.rescanFlags = flags;
+
+        if (! self.isMainThread())
+            ++self.wrongThreadCalls;
+    };
     params.clear = [] (const clap_host_t*, clap_id, clap_param_clear_flags) {};
     params.request_flush = [] (const clap_host_t* h) { ++from (h).flushRequests; };
 

@@ -62,6 +62,7 @@ public:
     std::atomic<int> latencyChanges { 0 };
     std::atomic<int> flushRequests { 0 };
     std::atomic<int> rescans { 0 };
+    std::atomic<uint32_t> rescanFlags { 0 }; // of the last rescan
     std::atomic<int> dirtyMarks { 0 };
     std::atomic<int> wrongThreadCalls { 0 };
     std::vector<clap_id> timers;

@@ -46,6 +46,10 @@ double clapValueOf (int index, float normalised)
     if (index == lfoWave)
         return std::round ((double) normalised * (numWaves - 1));
 
+    // a switch is on from half way, and a CLAP host sends it only as 0 or 1
+    if (index == lfoSync || index == vanta || index == bypass)
+        return normalised >= 0.5f ? 1.0 : 0.0;
+
     return (double) normalised;
 }
 
@@ -229,14 +233,15 @@ TEST_F (ClapAgainstVst3, ProcessTheSameInputToTheSameOutput)
     // let the VST3 side's latency change reach its host
     juce::Thread::sleep (200);
 
-    const auto* latency = clap->extension<clap_plugin_latency_t> (CLAP_EXT_LATENCY);
-    EXPECT_EQ ((int) latency->get (clap->get()), vst3->getLatencySamples());
-
     {
         const ClapTestHost::AudioThreadScope audioThread;
         (*clap)->stop_processing (clap->get());
     }
     (*clap)->deactivate (clap->get());
     vst3->releaseResources();
+
+    // the CLAP side tells its latency once the restart it asked for deactivated it
+    const auto* latency = clap->extension<clap_plugin_latency_t> (CLAP_EXT_LATENCY);
+    EXPECT_EQ ((int) latency->get (clap->get()), vst3->getLatencySamples());
 }
 } // namespace

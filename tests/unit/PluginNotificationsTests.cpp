@@ -118,6 +118,21 @@ TEST_F (PluginNotificationsTest, PostsToTheProductsNewsFileAndCachesTheAnswerByt
     EXPECT_EQ (newsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
 
+TEST_F (PluginNotificationsTest, QueryParametersOfTheAddressTravelInTheBody)
+{
+    server.setAnswer (newsAnswer ("1.3.0", "update-130"));
+    trellis::PluginNotifications::setBaseAddressForTesting (server.getBaseAddress ("/news/?channel=beta&file="));
+
+    trellis::PluginNotifications news { "PlinthVanta" };
+    checkAndWait (news);
+
+    const auto request = server.getLastRequest();
+    EXPECT_EQ (request.method, "POST");
+    EXPECT_EQ (request.path, "/news/");
+    EXPECT_EQ (request.body, "channel=beta&file=PlinthVanta.brn");
+    EXPECT_EQ (versionsOf (news), juce::StringArray ("1.3.0"));
+}
+
 TEST_F (PluginNotificationsTest, AnErrorAnswerIsNeitherCachedNorParsed)
 {
     struct Case { const char* answer; bool isError; };

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto windowSize = settings.getPluginDouble ("WindowSize", 1.0);
 
-    if (! std::isfinite (windowSize))
+    // an infinity is a number that the reader's clamp bounds; a NaN could not be bounded
+    if (std::isnan (windowSize) || ! std::isfinite (juce::jlimit (0.5, 2.0, windowSize)))
         std::abort();
 
     settings.getPluginBool ("Animation", true);

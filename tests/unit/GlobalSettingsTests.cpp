@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,8 +97,8 @@ TEST_F (GlobalSettingsTest, DoubleTexts)
     EXPECT_DOUBLE_EQ (settings.getPluginDouble ("A", 1.0), 3.5);
     EXPECT_DOUBLE_EQ (settings.getPluginDouble ("B", 1.0), 0.1);
     EXPECT_DOUBLE_EQ (settings.getPluginDouble ("C", 1.0), 0.0);
-    EXPECT_DOUBLE_EQ (settings.getPluginDouble ("D", 1.0), 1.0);
-    EXPECT_DOUBLE_EQ (settings.getPluginDouble ("E", 1.0), 1.0);
+    EXPECT_DOUBLE_EQ (settings.getPluginDouble ("D", 1.0), 0.0);
+    EXPECT_EQ (settings.getPluginDouble ("E", 1.0), -std::numeric_limits<double>::infinity());
     EXPECT_DOUBLE_EQ (settings.getPluginDouble ("F", 1.0), 0.0);
     EXPECT_DOUBLE_EQ (settings.getPluginDouble ("Missing", 0.25), 0.25);
 }

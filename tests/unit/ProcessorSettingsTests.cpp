@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P (
         StoredSettings { "Above", R"(WindowSize="3.5" Brightness="-0.8" Contrast="0.7")", "", 2.0, -0.5f, 0.5f, true, false, false, false },
         StoredSettings { "Below", R"(WindowSize="0.1" Brightness="0.25" Contrast="-1")", "", 0.5, 0.25f, -0.5f, true, false, false, false },
         StoredSettings { "Texts", R"(WindowSize="big" Animation="0" DisableSidechain="1")", "", 0.5, 0.0f, 0.0f, false, true, false, false },
-        StoredSettings { "NonFinite", R"(WindowSize="nan" Brightness="inf")", R"(BM-LHMouse="yes" BM-AccelerateGUI="1")", 1.0, 0.0f, 0.0f, true, false, true, true },
+        StoredSettings { "NonFinite", R"(WindowSize="nan" Brightness="inf" Contrast="-1e400")", R"(BM-LHMouse="yes" BM-AccelerateGUI="1")", 0.5, 0.5f, -0.5f, true, false, true, true },
+        StoredSettings { "Infinite", R"(WindowSize="1e400")", "", 2.0, 0.0f, 0.0f, true, false, false, false },
         StoredSettings { "InRange", R"(WindowSize="1.25")", R"(BM-LHMouse="0" BM-AccelerateGUI="no")", 1.25, 0.0f, 0.0f, true, false, false, false }),
     [] (const testing::TestParamInfo<StoredSettings>& testInfo) { return std::string (testInfo.param.name); });
 } // namespace

@@ -202,10 +202,13 @@ void GlobalSettings::saveMakerSettings()
 double GlobalSettings::getPluginDouble (const juce::String& key, double defaultValue)
 {
     const auto& element = plugin();
-    const auto value = element.hasAttribute (key) ? XmlText::readDouble (element.getStringAttribute (key)) : defaultValue;
+    if (! element.hasAttribute (key))
+        return defaultValue;
 
-    // "nan" and "inf" parse as numbers, but no setting can use them.
-    return std::isfinite (value) ? value : defaultValue;
+    // "nan" names no number and reads as 0, like any other text that is not one; an
+    // infinity (also "1e400") is a number, which the readers' clamps bound.
+    const auto value = XmlText::readDouble (element.getStringAttribute (key));
+    return std::isnan (value) ? 0.0 : value;
 }
 
 bool GlobalSettings::getPluginBool (const juce::String& key, bool defaultValue)

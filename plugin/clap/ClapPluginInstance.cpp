@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -239,15 +240,19 @@ clap_process_status ClapPluginInstance::process (const clap_process_t& process) 
     applyInputEvents (process.in_events);
     playHead.setTransport (process.transport, sampleRate);
 
+    blocksInFlight.fetch_add (1);
+    const auto silent = loadingState.load();
+
     for (uint32_t offset = 0; offset < process.frames_count;)
     {
         const auto frames = juce::jmin (process.frames_count - offset, maxFrames);
-        processChunk (process, offset, frames);
+        processChunk (process, offset, frames, silent);
         offset += frames;
     }
 
     outbox->sendTo (process.out_events);
     checkLatency();
+    blocksInFlight.fetch_sub (1);
     return CLAP_PROCESS_CONTINUE;
 }
 
@@ -299,7 +304,8 @@ void ClapPluginInstance::checkTexts()
         hostParams->rescan (host, CLAP_PARAM_RESCAN_TEXT);
 }
 
-void ClapPluginInstance::processChunk (const clap_process_t& process, uint32_t offset, uint32_t frames) noexcept
+void ClapPluginInstance::processChunk (const clap_process_t& process, uint32_t offset, uint32_t frames,
+                                       bool silent) noexcept
 {
     const auto numFrames = (int) frames;
     juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), scratch.getNumChannels(), numFrames);
@@ -329,7 +335,7 @@ void ClapPluginInstance::processChunk (const clap_process_t& process, uint32_t o
         // while they hold it loses nothing, where waiting or going silent would drop audio.
         const juce::ScopedTryLock lock (processor->getCallbackLock());
 
-        if (processor->isSuspended())
+        if (silent || processor->isSuspended())
             block.clear();
         else
             processor->processBlock (block, midi);
@@ -502,7 +508,17 @@ bool ClapPluginInstance::loadState (const clap_istream_t* stream)
         return false;
     }
 
-    processor->setStateInformation (data.getData(), (int) data.getSize());
+    {
+        // Waits for at most the block that is running; the ones after it stay silent.
+        loadingState.store (true);
+        const juce::ScopeGuard endLoad { [this] { loadingState.store (false); } };
+
+        while (blocksInFlight.load() != 0)
+            std::this_thread::yield();
+
+        processor->setStateInformation (data.getData(), (int) data.getSize());
+    }
+
     checkTexts();
     return true;
 }

@@ -75,7 +75,7 @@ private:
     uint32_t latency() const;
 
     void applyInputEvents (const clap_input_events_t* in) noexcept;
-    void processChunk (const clap_process_t& process, uint32_t offset, uint32_t frames) noexcept;
+    void processChunk (const clap_process_t& process, uint32_t offset, uint32_t frames, bool silent) noexcept;
     void checkLatency() noexcept;
     void mapPorts();
     void checkTexts();
@@ -122,6 +122,12 @@ private:
 
     std::atomic<bool> active { false };
     std::atomic<bool> processing { false };
+
+    // A block that finds the callback lock held runs without it, so a state load must not
+    // begin while such a block is running: the load raises the flag, waits for the blocks
+    // in flight, and blocks that start meanwhile give silence.
+    std::atomic<bool> loadingState { false };
+    std::atomic<int> blocksInFlight { 0 };
 
     // The latency the host was told at activation; a change while active asks for a restart.
     std::atomic<int> latencyAtActivation { 0 };

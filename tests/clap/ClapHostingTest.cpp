@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <thread>
+#include <vector>
+#include <chrono>
 
 namespace
 {
@@ -783,6 +786,113 @@ TEST_F (PlinthVantaClapTest, StateTheProcessorWouldNotTakeIsRefusedUntouched)
 
     // while its own state still loads
     EXPECT_TRUE (load (saved.data));
+}
+
+TEST_F (PlinthVantaClapTest, NoBlockIsProcessedWhileAStateLoadApplies)
+{
+    // Saving holds the processor's callback lock, which the audio thread only tries: a block
+    // that finds it held runs on, and a load straight after the save must not start applying
+    // while that block is still running. The load's parameter changes (which ask the host for
+    // a flush) must fall outside every block that produced sound.
+    ClapInstance plugin (*module, host, ourId);
+    ASSERT_TRUE (plugin->init (plugin.get()));
+    constexpr uint32_t frames = 8192;
+    ASSERT_TRUE (plugin->activate (plugin.get(), testRate, 1, frames));
+
+    const auto* state = plugin.extension<clap_plugin_state_t> (CLAP_EXT_STATE);
+    ClapMemoryStreams saved (1 << 16);
+    ASSERT_TRUE (state->save (plugin.get(), saved.output()));
+
+    constexpr size_t maximumMarks = 1 << 20;
+    std::atomic<uint64_t> clock { 0 };
+    std::vector<uint64_t> flushMarks (maximumMarks);
+    std::atomic<size_t> numFlushMarks { 0 };
+
+    struct Block
+    {
+        uint64_t start = 0, end = 0;
+        bool sounding = false;
+    };
+
+    std::vector<Block> blocks (maximumMarks);
+    std::atomic<size_t> numBlocks { 0 };
+    std::atomic<bool> stop { false };
+
+    host.onFlushRequest = [&]
+    {
+        const auto n = numFlushMarks.load();
+
+        if (n < maximumMarks)
+        {
+            flushMarks[n] = ++clock;
+            numFlushMarks.store (n + 1);
+        }
+    };
+
+    std::thread audio ([&]
+    {
+        ClapAudioPorts inputs ({ 2, 2 }, frames), outputs ({ 2 }, frames);
+
+        for (size_t c = 0; c < 2; ++c)
+            std::fill (inputs.channel (0, c), inputs.channel (0, c) + frames, 0.5f);
+
+        ClapInputEvents in;
+        ClapOutputEvents out;
+
+        for (size_t n = 0; n < maximumMarks && ! stop.load(); ++n)
+        {
+            Block block;
+            block.start = ++clock;
+            processClapBlock (plugin.get(), inputs, outputs, frames, in, out);
+            block.end = ++clock;
+            out.events.clear();
+
+            for (uint32_t i = 0; i < frames && ! block.sounding; ++i)
+                block.sounding = outputs.channel (0, 0)[i] != 0.0f;
+
+            blocks[n] = block;
+            numBlocks.store (n + 1);
+        }
+    });
+
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (400);
+
+    while (std::chrono::steady_clock::now() < until)
+    {
+        ClapMemoryStreams again (1 << 16);
+        state->save (plugin.get(), again.output());
+        state->load (plugin.get(), saved.input());
+    }
+
+    stop.store (true);
+    audio.join();
+    host.onFlushRequest = nullptr;
+
+    size_t sounding = 0, overlaps = 0;
+
+    for (size_t b = 0; b < numBlocks.load(); ++b)
+    {
+        if (! blocks[b].sounding)
+            continue;
+
+        ++sounding;
+
+        for (size_t f = 0; f < numFlushMarks.load(); ++f)
+            if (flushMarks[f] > blocks[b].start && flushMarks[f] < blocks[b].end)
+            {
+                ++overlaps;
+                break;
+            }
+    }
+
+    // This host marks a block's end only once the call has returned: an audio thread that is
+    // preempted between the plug-in's last step and that mark makes a finished block look
+    // like an overlap now and then. Blocks that really run through a load come by the
+    // hundred in this time.
+    EXPECT_GT (sounding, 0u);
+    EXPECT_GT (numFlushMarks.load(), 0u);
+    EXPECT_LE (overlaps, 2u);
+    plugin->deactivate (plugin.get());
 }
 
 TEST_F (PlinthVantaClapTest, StateRoundTripsIntoAFreshInstance)

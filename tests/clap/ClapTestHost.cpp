@@ -102,7 +102,14 @@ ClapTestHost::ClapTestHost() : mainThread (std::this_thread::get_id())
             ++self.wrongThreadCalls;
     };
     params.clear = [] (const clap_host_t*, clap_id, clap_param_clear_flags) {};
-    params.request_flush = [] (const clap_host_t* h) { ++from (h).flushRequests; };
+    params.request_flush = [] (const clap_host_t* h)
+    {
+        auto& self = from (h);
+        ++self.flushRequests;
+
+        if (self.onFlushRequest)
+            self.onFlushRequest();
+    };
 
     state.mark_dirty = [] (const clap_host_t* h) { ++from (h).dirtyMarks; };
 

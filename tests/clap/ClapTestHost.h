@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -66,6 +67,9 @@ public:
     std::atomic<int> dirtyMarks { 0 };
     std::atomic<int> wrongThreadCalls { 0 };
     std::vector<clap_id> timers;
+
+    /** Called on each request_flush, on the thread that asks. */
+    std::function<void()> onFlushRequest;
 
 private:
     static ClapTestHost& from (const clap_host_t* host);

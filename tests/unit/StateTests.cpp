@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -645,5 +646,75 @@ TEST_F (StateTest, StoredValuesReadBackAsTheSameFloatThroughEveryCarrier)
             EXPECT_EQ (target.lfoPhase->getValue(), source.lfoPhase->getValue()) << carrierName;
         }
     }
+}
+} // namespace
+
+namespace
+{
+// What the host hears of a load: gestures and value changes per parameter index, and
+// whether processing was suspended when each change arrived.
+struct HostListener : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor* p, int index, float) override
+    {
+        changes.push_back (index);
+        allSuspended = allSuspended && p->isSuspended();
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begins.push_back (index); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ends.push_back (index); }
+
+    std::vector<int> changes, begins, ends;
+    bool allSuspended = true;
+};
+
+TEST_F (StateTest, LoadsTellTheHostOfEveryChangeInsideAGestureWithProcessingSuspended)
+{
+    PlinthVantaProcessor processor;
+    processor.lockedParameterNames = { "Mix" };
+    const auto preset = writePreset ("gestures.brp", presetText (R"(LFORate="0.1" Mix="0.2" Bypass="0")"));
+    const auto blob = blobOf (R"(<PlinthVanta_SETTINGS LFORate="0.1" ParameterLock="Mix"/>)");
+
+    std::vector<int> all (12), allButMixAndBypass;
+
+    for (int i = 0; i < 12; ++i)
+    {
+        all[(size_t) i] = i;
+
+        if (i != 10 && i != 11)
+            allButMixAndBypass.push_back (i);
+    }
+
+    const std::vector<std::pair<const char*, std::function<void()>>> loads {
+        { "preset", [&] { processor.loadPresetFile (preset); } },
+        { "host state", [&] { processor.setStateInformation (blob.getData(), (int) blob.getSize()); } },
+        { "paste", [&] { processor.applyClipboardText ("<PlinthVanta_SETTINGS/>"); } },
+    };
+
+    for (const auto& [name, load] : loads)
+    {
+        HostListener listener;
+        processor.juce::AudioProcessor::addListener (&listener);
+        processor.dirty.store (false);
+        load();
+        processor.juce::AudioProcessor::removeListener (&listener);
+
+        const auto& expected = std::string (name) == "preset" ? allButMixAndBypass : all;
+        EXPECT_EQ (listener.changes, expected) << name;
+        EXPECT_EQ (listener.begins, expected) << name;
+        EXPECT_EQ (listener.ends, expected) << name;
+        EXPECT_TRUE (listener.allSuspended) << name;
+        EXPECT_FALSE (processor.isSuspended()) << name;
+        EXPECT_TRUE (processor.dirty.load()) << name;
+    }
+
+    // a text that is not the state tells the host nothing and leaves processing running
+    HostListener listener;
+    processor.juce::AudioProcessor::addListener (&listener);
+    processor.applyClipboardText ("<Other/>");
+    processor.juce::AudioProcessor::removeListener (&listener);
+    EXPECT_TRUE (listener.changes.empty() && listener.begins.empty());
+    EXPECT_FALSE (processor.isSuspended());
 }
 } // namespace

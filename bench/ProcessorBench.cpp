@@ -68,6 +68,30 @@ void perFrame (benchmark::State& state, int64_t frames)
     state.counters["per_frame"] = benchmark::Counter ((double) frames,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// Processes blocks of blockSize past the start-up glides, then measures them; the host's
+// copy of its input into the block counts in (a few nanoseconds per block).
+void measureBlocks (benchmark::State& state, juce::AudioProcessor& processor, int blockSize)
+{
+    juce::AudioBuffer<float> input (4, blockSize), buffer (4, blockSize);
+    juce::MidiBuffer midi;
+    fillSignal (input);
+
+    for (int i = 0; i < 48000 / blockSize + 1; ++i)
+    {
+        buffer.makeCopyOf (input, true);
+        processor.processBlock (buffer, midi);
+    }
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    perFrame (state, (int64_t) state.iterations() * blockSize);
+}
 } // namespace
 
 // processBlock at 48 kHz, stereo in and out with a stereo side chain, all three effects at
@@ -76,26 +100,7 @@ static void processBlockFullDepth (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
     auto processor = fullDepthProcessor (blockSize, (int) state.range (1));
-    juce::AudioBuffer<float> input (4, blockSize), buffer (4, blockSize);
-    juce::MidiBuffer midi;
-    fillSignal (input);
-
-    // past the start-up glides
-    for (int i = 0; i < 48000 / blockSize + 1; ++i)
-    {
-        buffer.makeCopyOf (input, true);
-        processor->processBlock (buffer, midi);
-    }
-
-    // the host's copy of its input into the block counts in: a few nanoseconds per block
-    for (auto _ : state)
-    {
-        buffer.makeCopyOf (input, true);
-        processor->processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    perFrame (state, (int64_t) state.iterations() * blockSize);
+    measureBlocks (state, *processor, blockSize);
 }
 BENCHMARK (processBlockFullDepth)
     ->ArgNames ({ "block", "wave" })
@@ -230,25 +235,7 @@ BENCHMARK (softBypassCrossfade);
 // Blocks of 64 on a processor prepared for 512 (hosts often prepare for more than they pass).
 static void processBlockShorterThanPrepared (benchmark::State& state)
 {
-    const auto blockSize = (int) state.range (0);
     auto processor = fullDepthProcessor (512, 0);
-    juce::AudioBuffer<float> input (4, blockSize), buffer (4, blockSize);
-    juce::MidiBuffer midi;
-    fillSignal (input);
-
-    for (int i = 0; i < 48000 / blockSize + 1; ++i)
-    {
-        buffer.makeCopyOf (input, true);
-        processor->processBlock (buffer, midi);
-    }
-
-    for (auto _ : state)
-    {
-        buffer.makeCopyOf (input, true);
-        processor->processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    perFrame (state, (int64_t) state.iterations() * blockSize);
+    measureBlocks (state, *processor, (int) state.range (0));
 }
 BENCHMARK (processBlockShorterThanPrepared)->ArgName ("block")->Arg (64);

@@ -12,7 +12,7 @@ class LocalHttpServer : private juce::Thread
 public:
     enum class Behaviour
     {
-        answer,       // status 200 with the body, after the delay
+        answer,       // the status (200 unless set) with the body, after the delay
         closeEarly,   // read the request, then close without a byte of answer
         truncated     // status 200 announcing the whole body, then close halfway through it
     };
@@ -48,6 +48,13 @@ public:
         behaviour = Behaviour::answer;
         body = newBody;
         delayMs = newDelayMs;
+    }
+
+    /** The status line's code and reason for the answers from now on, e.g. 404, "Not Found". */
+    void setStatus (int code, const juce::String& reason)
+    {
+        const std::scoped_lock sl (lock);
+        status = juce::String (code) + " " + reason;
     }
 
     void setBehaviour (Behaviour newBehaviour)
@@ -105,7 +112,7 @@ private:
         auto request = readRequest (connection);
 
         Behaviour currentBehaviour;
-        juce::String currentBody;
+        juce::String currentBody, currentStatus;
         int currentDelay;
         bool redirect;
 
@@ -114,6 +121,7 @@ private:
             lastRequest = request;
             currentBehaviour = behaviour;
             currentBody = body;
+            currentStatus = status;
             currentDelay = delayMs;
             redirect = redirectsLeft > 0;
             redirectsLeft -= redirect ? 1 : 0;
@@ -136,15 +144,33 @@ private:
                 juce::Thread::sleep (10);
 
             const auto bytes = currentBody.toStdString();
-            const auto header = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
+            const auto header = "HTTP/1.1 " + currentStatus + "\r\nContent-Type: text/xml\r\nContent-Length: "
                                 + juce::String ((int) bytes.size()) + "\r\nConnection: close\r\n\r\n";
-            connection.write (header.toRawUTF8(), (int) header.getNumBytesAsUTF8());
+            writeAll (connection, header.toRawUTF8(), header.getNumBytesAsUTF8());
             const auto numSent = currentBehaviour == Behaviour::truncated ? bytes.size() / 2 : bytes.size();
-            connection.write (bytes.data(), (int) numSent);
+            writeAll (connection, bytes.data(), numSent);
         }
 
         connection.close();
         answerSent.signal();
+    }
+
+    /** The socket takes what fits in its buffer on each call: large answers need several. */
+    static void writeAll (juce::StreamingSocket& connection, const char* data, size_t numBytes)
+    {
+        while (numBytes > 0)
+        {
+            if (connection.waitUntilReady (false, 5000) != 1)
+                return;
+
+            const auto n = connection.write (data, (int) numBytes);
+
+            if (n < 0)
+                return;
+
+            data += n;
+            numBytes -= (size_t) n;
+        }
     }
 
     static Request readRequest (juce::StreamingSocket& connection)
@@ -198,6 +224,7 @@ private:
     mutable std::mutex lock;
     Behaviour behaviour = Behaviour::answer;
     juce::String body;
+    juce::String status { "200 OK" };
     int delayMs = 0;
     int redirectsLeft = 0;
     Request lastRequest;

@@ -206,6 +206,81 @@ TEST_F (PluginNotificationsTest, AFailedDownloadLeavesCacheAndItemsAsTheyWere)
     }
 }
 
+TEST_F (PluginNotificationsTest, OnlyASuccessfulWellFormedNewsAnswerReplacesTheCache)
+{
+    // news padded with a comment to about the given size, free of the word that marks errors
+    const auto paddedNews = [] (int numBytes)
+    {
+        return "<BRIGHTMOSS_NEWS_V1 version=\"2.0\" nid=\"update-notify-200\"><!-- "
+               + juce::String::repeatedString ("padding ", numBytes / 8) + "--></BRIGHTMOSS_NEWS_V1>";
+    };
+
+    struct Case { const char* what; int status; juce::String body; bool replaces; };
+    const Case cases[] = {
+        { "not found, with news in the body", 404, newsAnswer ("2.0", "update-notify-200"), false },
+        { "server failure page", 500, "<html><body><h1>Internal Server Fault</h1></body></html>", false },
+        { "unavailable, with news in the body", 503, newsAnswer ("2.0", "update-notify-200"), false },
+        { "no content", 204, "", false },
+        { "empty body", 200, "", false },
+        { "captive portal page", 200, "<!DOCTYPE html><html><head><title>Sign in to the network</title></head><body><form/></body></html>", false },
+        { "another root tag", 200, newsAnswer ("2.0", "update-notify-200", "BRIGHTMOSS_NEWS_V2"), false },
+        { "cut-off element", 200, "<BRIGHTMOSS_NEWS_V1 version=\"2.0\" nid=\"update-notify-200\"><child>", false },
+        { "unclosed tag", 200, "<BRIGHTMOSS_NEWS_V1 version=\"2.0\" nid=\"update-notify-200\"", false },
+        { "plain text", 200, "version 2.0 is out", false },
+        { "over a megabyte", 200, paddedNews (1100 * 1024), false },
+        { "news with a large body", 200, paddedNews (900 * 1024), true },
+        { "created", 201, newsAnswer ("2.0", "update-notify-200"), true },
+    };
+
+    const auto cached = newsAnswer ("1.3.0", "update-notify-130");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeCache (cached);
+        server.setAnswer (c.body);
+        server.setStatus (c.status, "Status");
+
+        trellis::PluginNotifications news { "PlinthVanta" };
+        checkAndWait (news);
+        EXPECT_EQ (server.getNumRequests(), (int) (&c - cases) + 1);
+
+        if (c.replaces)
+        {
+            EXPECT_EQ (cacheBytes(), bytesOf (c.body.replace ("\n", "\r\n")));
+            EXPECT_EQ (versionsOf (news), juce::StringArray ("2.0"));
+        }
+        else
+        {
+            EXPECT_EQ (cacheBytes(), bytesOf (cached));
+            EXPECT_EQ (versionsOf (news), juce::StringArray ("1.3.0"));
+        }
+
+        EXPECT_EQ (news.hasNewNotification(), 1);
+    }
+}
+
+TEST_F (PluginNotificationsTest, AServerThatStallsIsGivenUpWithinTheTimeLimit)
+{
+    const auto cached = newsAnswer ("1.3.0", "update-130");
+    writeCache (cached);
+    server.setAnswer (newsAnswer ("2.0", "update-200"), 6000);
+    trellis::PluginNotifications::setTimeLimitForTesting (1000);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    {
+        trellis::PluginNotifications news { "PlinthVanta" };
+        checkAndWait (news);
+        EXPECT_EQ (versionsOf (news), juce::StringArray ("1.3.0"));
+    }
+    const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+    trellis::PluginNotifications::setTimeLimitForTesting (0);
+
+    EXPECT_LT (waited, 4500.0) << "the download waited for the stalled answer";
+    EXPECT_EQ (server.getNumRequests(), 1);
+    EXPECT_EQ (cacheBytes(), bytesOf (cached));
+}
+
 TEST_F (PluginNotificationsTest, FollowsAtMostFiveRedirects)
 {
     const auto cached = newsAnswer ("1.3.0", "update-130");

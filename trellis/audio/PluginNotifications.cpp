@@ -4,6 +4,7 @@
 #include "trellis/audio/MakerSettingsKeys.h"
 #include "trellis/audio/ProtectedLiteral.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -23,6 +24,15 @@ static_assert (encipheredBaseAddress.size() == 68 && sizeof (decoderKey) == 7);
 constexpr double freshnessHours = 36.0;
 constexpr int maxRedirects = 5;
 constexpr size_t newsFileBufferSize = 16384;
+
+// A news answer is a few hundred bytes: anything near this size is not one.
+constexpr size_t maxAnswerBytes = 1024 * 1024;
+// Bounds a server that accepts the connection and then stalls or trickles, which would
+// otherwise hold the processor's destructor, which waits for this thread.
+constexpr int defaultTimeLimitMs = 30000;
+constexpr int readChunkBytes = 4096;
+
+std::atomic<int> timeLimitMs { defaultTimeLimitMs };
 
 struct AddressOverride
 {
@@ -91,6 +101,19 @@ juce::StringArray splitVersion (const juce::String& version)
         parts.add (version.substring (start, point));
         start = point + 1;
     }
+}
+
+/** The news element of a text, or nothing when the text is not a well-formed document of
+    the expected root tag (compared without regard to case). Parsed from the text alone, so
+    that references in the document to other files are not followed. */
+std::unique_ptr<juce::XmlElement> parseNewsElement (const juce::String& text)
+{
+    auto root = juce::XmlDocument (text).getDocumentElement();
+
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (TRELLIS_PROTECTED_LITERAL ("BRIGHTMOSS_NEWS_V1")))
+        return {};
+
+    return root;
 }
 } // namespace
 
@@ -161,6 +184,11 @@ bool PluginNotifications::isFresh (const juce::File& newsFile)
     return (double) ageMs * 0.001 / 3600.0 <= freshnessHours;
 }
 
+void PluginNotifications::setTimeLimitForTesting (int milliseconds)
+{
+    timeLimitMs = milliseconds > 0 ? milliseconds : defaultTimeLimitMs;
+}
+
 void PluginNotifications::run()
 {
     const auto baseAddress = getBaseAddress();
@@ -168,25 +196,74 @@ void PluginNotifications::run()
     if (baseAddress.isEmpty())
         return;
 
+    const auto limitMs = timeLimitMs.load();
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + limitMs;
     const auto address = baseAddress + productIdentifier + ".brn";
+    int statusCode = 0;
     const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
-                             .withNumRedirectsToFollow (maxRedirects);
+                             .withNumRedirectsToFollow (maxRedirects)
+                             .withConnectionTimeoutMs (limitMs)
+                             .withStatusCode (&statusCode);
     const auto stream = juce::URL (address).createInputStream (options);
 
     if (threadShouldExit() || stream == nullptr)
         return;
 
-    const auto answer = stream->readEntireStreamAsString();
+    // An error page (a 404, a server failure, a captive portal's login page) must not
+    // replace the last good news.
+    if (statusCode < 200 || statusCode > 299)
+        return;
 
-    if (threadShouldExit())
+    const auto answer = readAnswer (*stream, deadline);
+
+    if (threadShouldExit() || ! answer.has_value())
         return;
 
     // the service reports failures in the text of its answer
-    if (answer.contains ("error"))
+    if (answer->contains ("error"))
         return;
 
-    writeNewsFile (answer);
+    // The parser forgives a document that stops inside its start tag; a whole one ends
+    // with the close of its last markup.
+    if (! answer->trimEnd().endsWithChar ('>') || parseNewsElement (*answer) == nullptr)
+        return;
+
+    writeNewsFile (*answer);
     parseNotificationFile();
+}
+
+std::optional<juce::String> PluginNotifications::readAnswer (juce::InputStream& stream, double deadline)
+{
+    juce::MemoryOutputStream received;
+    char chunk[readChunkBytes];
+
+    while (! stream.isExhausted())
+    {
+        if (threadShouldExit() || juce::Time::getMillisecondCounterHiRes() > deadline)
+            return {};
+
+        const auto numRead = stream.read (chunk, (int) sizeof (chunk));
+
+        if (numRead < 0)
+            return {};
+
+        if (numRead == 0)
+            break;
+
+        if (received.getDataSize() + (size_t) numRead > maxAnswerBytes)
+            return {};
+
+        received.write (chunk, (size_t) numRead);
+    }
+
+    // an answer cut off by the server or the network is not the answer
+    if (auto* web = dynamic_cast<juce::WebInputStream*> (&stream); web != nullptr && web->isError())
+        return {};
+
+    if (const auto announced = stream.getTotalLength(); announced >= 0 && announced != (juce::int64) received.getDataSize())
+        return {};
+
+    return received.toString();
 }
 
 bool PluginNotifications::writeNewsFile (const juce::String& text)
@@ -221,12 +298,10 @@ void PluginNotifications::parseNotificationFile()
         items.clear();
     }
 
-    // Parsed from its text, so that references in the document to other files are not
-    // followed: the cache only ever yields what the service sent.
-    const auto newsText = settings.getNewsFile().loadFileAsString();
-    const auto root = juce::XmlDocument (newsText).getDocumentElement();
+    // the cache only ever yields what the service sent
+    const auto root = parseNewsElement (settings.getNewsFile().loadFileAsString());
 
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (TRELLIS_PROTECTED_LITERAL ("BRIGHTMOSS_NEWS_V1")))
+    if (root == nullptr)
         return;
 
     const auto version = root->getStringAttribute (TRELLIS_PROTECTED_LITERAL ("version"));

@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace trellis
 {
 
@@ -12,7 +14,9 @@ namespace trellis
 
     checkForNotifications, at the end of the processor's construction, parses a cached
     answer that is fresh enough and starts one download on this object's own thread; the
-    thread caches the answer in the news file and parses it again. A parse makes at most
+    thread caches the answer in the news file and parses it again. Only a successful
+    answer that is a well-formed news document, within a size and a time limit, replaces
+    the cache: anything else leaves the last good news in place. A parse makes at most
     one item, and raises the "new" flag when the item's identifier carries the marker.
     Nothing records which items were seen: only the editor lowers the flag.
 
@@ -51,6 +55,10 @@ public:
         asked: without a replacement address no check runs at all. */
     static void setBaseAddressForTesting (const juce::String& baseAddress);
 
+    /** Replaces the time that a download may take, connection and answer together, for
+        every object in the process (a value of 0 or less restores the default). */
+    static void setTimeLimitForTesting (int milliseconds);
+
     /** The version that this build announces itself as. */
     static constexpr const char* localVersion = "1.2.0";
 
@@ -60,6 +68,9 @@ private:
     static juce::String getBaseAddress();
     static bool isFresh (const juce::File& newsFile);
     bool writeNewsFile (const juce::String& text);
+    /** The whole answer, or nothing when it grows past the size limit, the deadline passes
+        (a Time::getMillisecondCounterHiRes value) or the thread is asked to exit. */
+    std::optional<juce::String> readAnswer (juce::InputStream& stream, double deadline);
 
     const juce::String productIdentifier;
     int newNotification = 0;

@@ -462,6 +462,8 @@ void PlinthVantaProcessor::processSamples (juce::AudioBuffer<float>& buffer, int
     auto& tremoloRamp = tremolo->valueRamp;
     const auto shareShapes = shareOscillatorWork && vibratoLfo.runsInLockstepWith (tremoloLfo)
                           && panLfo.runsInLockstepWith (tremoloLfo);
+    ++processedBlocks;
+    sharedShapeBlocks += shareShapes ? 1u : 0u;
 
     for (int i = 0; i < n; ++i)
     {

@@ -109,6 +109,9 @@ public:
         results are the same; tests compare the two). */
     bool shareOscillatorWork = true;
 
+    /** Blocks processed with the shared shape evaluation, and all processed blocks. */
+    unsigned int sharedShapeBlocks = 0, processedBlocks = 0;
+
     /** The display unit's rampValue as the audio thread last left it, for the editor's
         timer: the unit itself belongs to the audio thread. */
     std::atomic<double> displayPhase { 0.0 };

@@ -47,6 +47,13 @@ public:
     float getPosition() const noexcept { return position; }
     float getLevel (int index) const noexcept { return table[(size_t) index]; }
 
+    /** Restarts the level sequence from a seed and draws the present cycle's levels anew. */
+    void reseed (juce::int64 seed) noexcept
+    {
+        random.setSeed (seed);
+        fillRandomLevels();
+    }
+
     trellis::LinearRamp amount;
 
 private:

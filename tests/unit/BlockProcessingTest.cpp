@@ -670,3 +670,35 @@ TEST_F (BlockProcessing, FullTremoloCrossfadesFromTheMainToTheSidePath)
     EXPECT_LT (*std::min_element (o.begin(), o.end()), 0.1f);
     EXPECT_GT (*std::max_element (o.begin(), o.end()), 0.9f);
 }
+
+TEST_F (BlockProcessing, SharedShapeEvaluationEngagesInEveryBlockOfASyncedPlayingRun)
+{
+    // As a host runs it: defaults (synced 1/8, "Vanta" on), the three depths at 1, the
+    // transport playing at 120 bpm, a side chain fed, for both shapes and two block sizes.
+    // The three effect units get the same calls, so nothing tells them apart.
+    for (const auto wave : { 0, 7 })
+    {
+        for (const auto size : { 64, 512 })
+        {
+            processor = std::make_unique<PlinthVantaProcessor>();
+            FixedPlayHead head;
+            head.playing = true;
+            processor->setPlayHead (&head);
+            processor->lfoWave->setValueNotifyingHost ((float) wave / 9.0f);
+            setParameter (processor->tremolo, 1.0f);
+            setParameter (processor->vibrato, 1.0f);
+            setParameter (processor->panner, 1.0f);
+            prepare (stereoWithSide, 48000.0, size);
+
+            for (int block = 0; block < 4 * 48000 / size; ++block)
+            {
+                run (size, 0.3f);
+                head.timeInSeconds += size / 48000.0;
+            }
+
+            EXPECT_EQ (processor->sharedShapeBlocks, processor->processedBlocks) << "wave " << wave << ", blocks of " << size;
+            EXPECT_EQ (processor->processedBlocks, (unsigned int) (4 * 48000 / size));
+            processor->setPlayHead (nullptr);
+        }
+    }
+}

@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth zam-plugins
+    python3-cairo python3-numpy python3-fonttools libjpeg-turbo-progs fonts-open-sans
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "plugin/clap/ClapPluginInstance.h"
 
 #include "plugin/clap/ClapJuceRuntime.h"
+#include "plugin/clap/ClapX11Display.h"
 
 #include <cstring>
 #include <limits>
@@ -8,8 +9,10 @@
 
 namespace
 {
-// How often the host's main thread delivers the framework's waiting messages.
+// How often the host's main thread delivers the framework's waiting messages and, while the
+// editor is open, its X events and its 10 ms animation timers.
 constexpr uint32_t messageTimerPeriodMs = 20;
+constexpr uint32_t editorTimerPeriodMs = 10;
 
 constexpr size_t stateChunkSize = 4096;
 
@@ -90,6 +93,9 @@ ClapPluginInstance::ClapPluginInstance (const clap_host_t* hostToUse,
 
 ClapPluginInstance::~ClapPluginInstance()
 {
+    // A host should destroy the editor first; one that does not still gets it closed.
+    destroyGui();
+
     if (active.load())
         deactivate();
 
@@ -139,6 +145,7 @@ bool ClapPluginInstance::init()
 
     hostLatency = hostExtension<clap_host_latency_t> (host, CLAP_EXT_LATENCY);
     hostParams = hostExtension<clap_host_params_t> (host, CLAP_EXT_PARAMS);
+    hostGui = hostExtension<clap_host_gui_t> (host, CLAP_EXT_GUI);
 
     for (int index = 0; index < (int) parameters->count(); ++index)
         steppedValues.push_back (parameters->normalisedValueAt (index));
@@ -395,14 +402,64 @@ const void* ClapPluginInstance::getExtension (const char* id) const
     if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
         return &timerExtension;
 
-    // The editor's clap.gui extension is answered here once the editor is hosted.
+    if (std::strcmp (id, CLAP_EXT_GUI) == 0)
+        return &guiExtension;
+
     return nullptr;
 }
 
 void ClapPluginInstance::onMainThread()
 {
+    dispatchMessages();
+}
+
+void ClapPluginInstance::dispatchMessages()
+{
     ClapJuceRuntime::dispatchPendingMessages();
+
+    // what the editor drew or changed while handling them goes to the X server now
+    if (editorView != nullptr)
+        ClapX11Display::flush();
+
     checkTexts();
+}
+
+//==============================================================================
+bool ClapPluginInstance::isGuiApiSupported (const char* api, bool isFloating) const
+{
+    // Without a host timer nothing would deliver the editor's X events.
+    return processor != nullptr && processor->hasEditor() && messageTimer != CLAP_INVALID_ID
+           && ClapEditorView::isApiSupported (api, isFloating);
+}
+
+bool ClapPluginInstance::createGui (const char* api, bool isFloating)
+{
+    if (editorView != nullptr || ! isGuiApiSupported (api, isFloating))
+        return false;
+
+    auto view = std::make_unique<ClapEditorView> (*processor, *host, hostGui);
+
+    if (! view->create())
+        return false;
+
+    editorView = std::move (view);
+
+    if (hostTimers->register_timer == nullptr || ! hostTimers->register_timer (host, editorTimerPeriodMs, &editorTimer))
+        editorTimer = CLAP_INVALID_ID;
+
+    return true;
+}
+
+void ClapPluginInstance::destroyGui()
+{
+    if (editorView == nullptr)
+        return;
+
+    if (editorTimer != CLAP_INVALID_ID && hostTimers->unregister_timer != nullptr)
+        hostTimers->unregister_timer (host, editorTimer);
+
+    editorTimer = CLAP_INVALID_ID;
+    editorView.reset();
 }
 
 //==============================================================================
@@ -608,10 +665,103 @@ const clap_plugin_timer_support_t ClapPluginInstance::timerExtension {
     {
         auto* self = from (p);
 
-        if (self != nullptr && id == self->messageTimer)
-        {
-            ClapJuceRuntime::dispatchPendingMessages();
-            self->checkTexts();
-        }
+        if (self != nullptr && id != CLAP_INVALID_ID && (id == self->messageTimer || id == self->editorTimer))
+            self->dispatchMessages();
     }
+};
+
+const clap_plugin_gui_t ClapPluginInstance::guiExtension {
+    // is_api_supported
+    [] (const clap_plugin_t* p, const char* api, bool isFloating)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->isGuiApiSupported (api, isFloating);
+    },
+    // get_preferred_api
+    [] (const clap_plugin_t* p, const char** api, bool* isFloating)
+    {
+        auto* self = from (p);
+
+        if (self == nullptr || api == nullptr || isFloating == nullptr
+            || ! self->isGuiApiSupported (CLAP_WINDOW_API_X11, false))
+            return false;
+
+        *api = CLAP_WINDOW_API_X11;
+        *isFloating = false;
+        return true;
+    },
+    // create
+    [] (const clap_plugin_t* p, const char* api, bool isFloating)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->createGui (api, isFloating);
+    },
+    // destroy
+    [] (const clap_plugin_t* p)
+    {
+        if (auto* self = from (p))
+            self->destroyGui();
+    },
+    // set_scale
+    [] (const clap_plugin_t* p, double scale)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->editorView != nullptr && self->editorView->setScale (scale);
+    },
+    // get_size
+    [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->editorView != nullptr && width != nullptr && height != nullptr
+               && self->editorView->getSize (*width, *height);
+    },
+    // can_resize
+    [] (const clap_plugin_t* p)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->editorView != nullptr && self->editorView->canResize();
+    },
+    // get_resize_hints
+    [] (const clap_plugin_t* p, clap_gui_resize_hints_t* hints)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->editorView != nullptr && hints != nullptr
+               && self->editorView->getResizeHints (*hints);
+    },
+    // adjust_size
+    [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->editorView != nullptr && width != nullptr && height != nullptr
+               && self->editorView->adjustSize (*width, *height);
+    },
+    // set_size
+    [] (const clap_plugin_t* p, uint32_t width, uint32_t height)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->editorView != nullptr && self->editorView->setSize (width, height);
+    },
+    // set_parent
+    [] (const clap_plugin_t* p, const clap_window_t* window)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->editorView != nullptr && window != nullptr
+               && self->editorView->setParent (*window);
+    },
+    // set_transient: floating windows are not offered
+    [] (const clap_plugin_t*, const clap_window_t*) { return false; },
+    // suggest_title: only for floating windows
+    [] (const clap_plugin_t*, const char*) {},
+    // show
+    [] (const clap_plugin_t* p)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->editorView != nullptr && self->editorView->show();
+    },
+    // hide
+    [] (const clap_plugin_t* p)
+    {
+        auto* self = from (p);
+        return self != nullptr && self->editorView != nullptr && self->editorView->hide();
+    },
 };

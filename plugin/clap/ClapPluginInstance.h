@@ -1,10 +1,12 @@
 #pragma once
 
+#include "plugin/clap/ClapEditorView.h"
 #include "plugin/clap/ClapParameterOutbox.h"
 #include "plugin/clap/ClapParameters.h"
 #include "plugin/clap/ClapPlayHead.h"
 
 #include "clap/ext/audio-ports.h"
+#include "clap/ext/gui.h"
 #include "clap/ext/latency.h"
 #include "clap/ext/params.h"
 #include "clap/ext/state.h"
@@ -74,6 +76,12 @@ private:
     // clap.latency
     uint32_t latency() const;
 
+    // clap.gui: an editor embedded in the host's X11 window
+    bool isGuiApiSupported (const char* api, bool isFloating) const;
+    bool createGui (const char* api, bool isFloating);
+    void destroyGui();
+    void dispatchMessages();
+
     void applyInputEvents (const clap_input_events_t* in) noexcept;
     void processChunk (const clap_process_t& process, uint32_t offset, uint32_t frames, bool silent) noexcept;
     void checkLatency() noexcept;
@@ -85,6 +93,7 @@ private:
     static const clap_plugin_state_t stateExtension;
     static const clap_plugin_latency_t latencyExtension;
     static const clap_plugin_timer_support_t timerExtension;
+    static const clap_plugin_gui_t guiExtension;
 
     const clap_host_t* host;
     clap_plugin_t plugin {};
@@ -96,9 +105,14 @@ private:
     const clap_host_timer_support_t* hostTimers = nullptr;
     clap_id messageTimer = CLAP_INVALID_ID;
 
+    // While the editor is open its events and timers run at this faster timer's pace.
+    const clap_host_gui_t* hostGui = nullptr;
+    clap_id editorTimer = CLAP_INVALID_ID;
+
     std::unique_ptr<juce::AudioProcessor> processor;
     std::unique_ptr<ClapParameters> parameters;
     std::unique_ptr<ClapParameterOutbox> outbox;
+    std::unique_ptr<ClapEditorView> editorView; // goes before the processor
     ClapPlayHead playHead;
 
     // CLAP ports are the processor's buses that carry channels, in bus order.

@@ -75,6 +75,8 @@ ClapTestHost::ClapTestHost() : mainThread (std::this_thread::get_id())
             return &self.threadCheck;
         if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
             return &self.timerSupport;
+        if (std::strcmp (id, CLAP_EXT_GUI) == 0)
+            return &self.gui;
 
         return nullptr;
     };
@@ -116,25 +118,46 @@ ClapTestHost::ClapTestHost() : mainThread (std::this_thread::get_id())
     threadCheck.is_main_thread = [] (const clap_host_t* h) { return from (h).isMainThread(); };
     threadCheck.is_audio_thread = [] (const clap_host_t*) { return onAudioThread; };
 
-    timerSupport.register_timer = [] (const clap_host_t* h, uint32_t, clap_id* id)
+    timerSupport.register_timer = [] (const clap_host_t* h, uint32_t periodMs, clap_id* id)
     {
         auto& self = from (h);
-        *id = (clap_id) self.timers.size() + 100;
+
+        if (! self.isMainThread())
+            ++self.wrongThreadCalls;
+
+        *id = self.nextTimerId++;
         self.timers.push_back (*id);
+        self.timerPeriods[*id] = periodMs;
         return true;
     };
 
     timerSupport.unregister_timer = [] (const clap_host_t* h, clap_id id)
     {
-        auto& timers = from (h).timers;
-        const auto it = std::find (timers.begin(), timers.end(), id);
+        auto& self = from (h);
 
-        if (it == timers.end())
+        if (! self.isMainThread())
+            ++self.wrongThreadCalls;
+
+        const auto it = std::find (self.timers.begin(), self.timers.end(), id);
+
+        if (it == self.timers.end())
             return false;
 
-        timers.erase (it);
+        self.timers.erase (it);
+        self.timerPeriods.erase (id);
         return true;
     };
+
+    gui.resize_hints_changed = [] (const clap_host_t* h) { ++from (h).resizeHintChanges; };
+    gui.request_resize = [] (const clap_host_t* h, uint32_t width, uint32_t height)
+    {
+        auto& self = from (h);
+        ++self.resizeRequests;
+        return self.onResizeRequest != nullptr && self.onResizeRequest (width, height);
+    };
+    gui.request_show = [] (const clap_host_t* h) { ++from (h).showRequests; return false; };
+    gui.request_hide = [] (const clap_host_t* h) { ++from (h).hideRequests; return false; };
+    gui.closed = [] (const clap_host_t* h, bool) { ++from (h).closedCalls; };
 }
 
 ClapTestHost& ClapTestHost::from (const clap_host_t* h)
@@ -155,6 +178,36 @@ void ClapTestHost::fireTimers (const clap_plugin_t* plugin) const
     if (timerSupportOfPlugin != nullptr)
         for (auto id : std::vector<clap_id> (timers))
             timerSupportOfPlugin->on_timer (plugin, id);
+}
+
+void ClapTestHost::runTimers (const clap_plugin_t* plugin, std::chrono::milliseconds duration) const
+{
+    using Clock = std::chrono::steady_clock;
+    const auto* timerSupportOfPlugin = static_cast<const clap_plugin_timer_support_t*> (
+        plugin->get_extension (plugin, CLAP_EXT_TIMER_SUPPORT));
+
+    if (timerSupportOfPlugin == nullptr)
+        return;
+
+    const auto end = Clock::now() + duration;
+    std::map<clap_id, Clock::time_point> due;
+
+    while (Clock::now() < end)
+    {
+        // the plug-in may register or unregister timers from inside on_timer
+        for (auto [id, period] : std::map<clap_id, uint32_t> (timerPeriods))
+        {
+            auto& next = due.try_emplace (id, Clock::now()).first->second;
+
+            if (Clock::now() >= next && timerPeriods.count (id) != 0)
+            {
+                timerSupportOfPlugin->on_timer (plugin, id);
+                next = Clock::now() + std::chrono::milliseconds (std::max<uint32_t> (period, 1));
+            }
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
 }
 
 //==============================================================================

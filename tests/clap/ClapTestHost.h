@@ -2,6 +2,7 @@
 
 #include "clap/entry.h"
 #include "clap/ext/audio-ports.h"
+#include "clap/ext/gui.h"
 #include "clap/ext/latency.h"
 #include "clap/ext/params.h"
 #include "clap/ext/state.h"
@@ -10,8 +11,10 @@
 #include "clap/plugin-factory.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,9 +41,9 @@ private:
     std::string error;
 };
 
-/** A minimal CLAP host: the host structure with thread-check, latency, params, state and
-    timer-support, counting what the plug-in asks of it. The thread that builds it is the
-    main thread; a thread marked with AudioThreadScope is the audio thread. */
+/** A minimal CLAP host: the host structure with thread-check, latency, params, state,
+    timer-support and gui, counting what the plug-in asks of it. The thread that builds it is
+    the main thread; a thread marked with AudioThreadScope is the audio thread. */
 class ClapTestHost
 {
 public:
@@ -57,6 +60,9 @@ public:
     /** Calls the plug-in's on_timer for every timer it registered. */
     void fireTimers (const clap_plugin_t* plugin) const;
 
+    /** Serves the registered timers at their periods for a while, as a host's main loop does. */
+    void runTimers (const clap_plugin_t* plugin, std::chrono::milliseconds duration) const;
+
     std::atomic<int> restartRequests { 0 };
     std::atomic<int> processRequests { 0 };
     std::atomic<int> callbackRequests { 0 };
@@ -67,9 +73,19 @@ public:
     std::atomic<int> dirtyMarks { 0 };
     std::atomic<int> wrongThreadCalls { 0 };
     std::vector<clap_id> timers;
+    std::map<clap_id, uint32_t> timerPeriods; // in milliseconds
+
+    std::atomic<int> resizeRequests { 0 };
+    std::atomic<int> resizeHintChanges { 0 };
+    std::atomic<int> showRequests { 0 };
+    std::atomic<int> hideRequests { 0 };
+    std::atomic<int> closedCalls { 0 };
 
     /** Called on each request_flush, on the thread that asks. */
     std::function<void()> onFlushRequest;
+
+    /** Answers request_resize; without one every request is refused. */
+    std::function<bool (uint32_t width, uint32_t height)> onResizeRequest;
 
 private:
     static ClapTestHost& from (const clap_host_t* host);
@@ -82,6 +98,8 @@ private:
     clap_host_state_t state {};
     clap_host_thread_check_t threadCheck {};
     clap_host_timer_support_t timerSupport {};
+    clap_host_gui_t gui {};
+    clap_id nextTimerId = 100;
 };
 
 /** Input events for one process call or flush. */

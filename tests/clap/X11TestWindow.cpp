@@ -105,13 +105,21 @@ void X11TestWindow::dragInside (const Child& child, int fromX, int fromY, int to
     int originX = 0, originY = 0;
     Window unused = 0;
     XTranslateCoordinates (d, child.window, DefaultRootWindow (d), 0, 0, &originX, &originY, &unused);
+    dragOnScreen (originX + fromX, originY + fromY, originX + toX, originY + toY);
+}
 
+void X11TestWindow::dragOnScreen (int fromX, int fromY, int toX, int toY)
+{
+    if (display == nullptr)
+        return;
+
+    auto* d = asDisplay (display);
     constexpr int steps = 8;
-    XTestFakeMotionEvent (d, -1, originX + fromX, originY + fromY, CurrentTime);
+    XTestFakeMotionEvent (d, -1, fromX, fromY, CurrentTime);
     XTestFakeButtonEvent (d, 1, True, 30);
 
     for (int i = 1; i <= steps; ++i)
-        XTestFakeMotionEvent (d, -1, originX + fromX + (toX - fromX) * i / steps, originY + fromY + (toY - fromY) * i / steps, 15);
+        XTestFakeMotionEvent (d, -1, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps, 15);
 
     XTestFakeButtonEvent (d, 1, False, 30);
     XSync (d, False);

@@ -41,6 +41,9 @@ public:
     /** A left-button drag through the server's pointer (XTest), in a child's coordinates. */
     void dragInside (const Child& child, int fromX, int fromY, int toX, int toY);
 
+    /** The same in screen coordinates. */
+    void dragOnScreen (int fromX, int fromY, int toX, int toY);
+
     /** How many different colours the area of a child window shows (sampled). */
     int coloursIn (const Child& child) const;
 

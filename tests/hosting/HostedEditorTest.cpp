@@ -1,0 +1,329 @@
+// Opens the editor of the built VST3 and VST2 as a host does: created on the message thread,
+// shown in a window of the host's, resized through the host and closed again. Runs under a
+// virtual display, with the tests themselves on the message thread.
+
+#include "HostedPlugin.h"
+#include "tests/clap/X11TestWindow.h"
+#include "tests/support/IsolatedTestRun.h"
+
+#include <pluginterfaces/vst2.x/aeffectx.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+namespace
+{
+using Format = HostedPlugin::Format;
+
+// The editor's size range and proportions.
+constexpr int editorWidth = 480, editorHeight = 460;
+constexpr int smallestWidth = 240, smallestHeight = 230;
+constexpr int largestWidth = 960, largestHeight = 920;
+
+juce::String pathOf (Format format)
+{
+    return format == Format::vst3 ? PLINTH_VST3_PATH : PLINTH_VST2_PATH;
+}
+
+void runMessageLoop (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+long residentKilobytes()
+{
+    std::ifstream statm ("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf (_SC_PAGESIZE) / 1024);
+}
+
+/** The plug-in's editor in a window of the host's, as long as this object lives. */
+class EditorInHostWindow
+{
+public:
+    explicit EditorInHostWindow (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+
+        window = std::make_unique<juce::DocumentWindow> ("Plinth test host", juce::Colours::darkgrey, 0);
+        window->setContentNonOwned (editor.get(), true);
+        window->setTopLeftPosition (0, 0);
+        window->setVisible (true);
+    }
+
+    ~EditorInHostWindow()
+    {
+        if (window != nullptr)
+            window->clearContentComponent();
+
+        editor.reset();
+        window.reset();
+    }
+
+    juce::AudioProcessorEditor* get() const noexcept { return editor.get(); }
+    juce::DocumentWindow& getWindow() const noexcept { return *window; }
+
+private:
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> window;
+};
+
+struct Size
+{
+    int width, height;
+};
+} // namespace
+
+class HostedEditor : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (probe.isOpen()) << "the editor tests need an X display (run them under xvfb-run)";
+        errorsBefore = X11TestWindow::errorCount();
+
+        juce::String error;
+        plugin = HostedPlugin::load (GetParam(), pathOf (GetParam()), 48000.0, 512, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        ASSERT_TRUE (plugin->hasEditor());
+    }
+
+    void TearDown() override
+    {
+        plugin.reset();
+        runMessageLoop (50);
+        EXPECT_EQ (X11TestWindow::errorCount(), errorsBefore) << "X errors from the editor's requests";
+    }
+
+    /** The size the plug-in's editor has now, as the plug-in itself reports it. */
+    Size pluginEditorSize (const juce::AudioProcessorEditor& hostSide) const
+    {
+        if (GetParam() == Format::vst2)
+        {
+            // what the plug-in answers to the host's size query, not what the host asked for
+            auto* effect = static_cast<AEffect*> (plugin->getPlatformSpecificData());
+            ERect* rect = nullptr;
+            effect->dispatcher (effect, effEditGetRect, 0, 0, &rect, 0.0f);
+
+            if (rect != nullptr)
+                return { rect->right - rect->left, rect->bottom - rect->top };
+
+            return { 0, 0 };
+        }
+
+        // the host's view follows the sizes that the plug-in's view allows
+        return { hostSide.getWidth(), hostSide.getHeight() };
+    }
+
+    /** Asks for a size through the host's side of the editor and returns what the plug-in took. */
+    Size resizeThroughHost (juce::AudioProcessorEditor& hostSide, int width, int height)
+    {
+        hostSide.setSize (width, height);
+        runMessageLoop (150);
+        return pluginEditorSize (hostSide);
+    }
+
+    /** The real editor opens at 480 x 460 when no size is stored, and keeps those proportions;
+        the generic editor that stands in for it until then does not. (The host's side of the
+        editor never says whether the plug-in's is resizable.) */
+    static bool hasFixedProportions (Size opened)
+    {
+        return opened.width * editorHeight == opened.height * editorWidth;
+    }
+
+    void grab (const char* name) const
+    {
+        if (const auto* folder = std::getenv ("PLINTH_HOSTED_EDITOR_GRABS"))
+            std::system ((juce::String ("import -window root ") + folder + "/" + name + "-"
+                          + HostedPlugin::formatName (GetParam()) + ".png")
+                             .toRawUTF8());
+    }
+
+    X11TestWindow probe { 1, 1 }; // the test's own view of the X server
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    int errorsBefore = 0;
+};
+
+TEST_P (HostedEditor, OpensInAHostWindowAndShowsTheEditor)
+{
+    EditorInHostWindow editor (*plugin);
+    ASSERT_NE (editor.get(), nullptr);
+    runMessageLoop (1000);
+
+    EXPECT_TRUE (editor.get()->isShowing());
+    ASSERT_NE (editor.getWindow().getPeer(), nullptr);
+
+    const auto opened = pluginEditorSize (*editor.get());
+    EXPECT_GT (opened.width, 0);
+    EXPECT_GT (opened.height, 0);
+    EXPECT_EQ (editor.get()->getWidth(), opened.width) << "the host shows the editor at the plug-in's size";
+    EXPECT_EQ (editor.get()->getHeight(), opened.height);
+
+    if (hasFixedProportions (opened))
+    {
+        EXPECT_EQ (opened.width, editorWidth);
+        EXPECT_EQ (opened.height, editorHeight);
+    }
+
+    grab ("opened");
+}
+
+TEST_P (HostedEditor, ResizesThroughTheHostWithinItsLimits)
+{
+    EditorInHostWindow editor (*plugin);
+    ASSERT_NE (editor.get(), nullptr);
+    runMessageLoop (1000);
+
+    auto& hostSide = *editor.get();
+    const auto opened = pluginEditorSize (hostSide);
+
+    if (! hasFixedProportions (opened))
+    {
+        // whatever the editor, it takes a size the host gives it
+        const auto taken = resizeThroughHost (hostSide, opened.width + 40, opened.height + 20);
+        EXPECT_GT (taken.width, 0);
+        EXPECT_GT (taken.height, 0);
+        GTEST_SKIP() << "the editor keeps no proportions: its limits are not checked";
+    }
+
+    struct Case
+    {
+        int askedWidth, askedHeight, width, height;
+        bool allowed; // a size the editor takes as it is
+    };
+
+    const Case cases[] {
+        { largestWidth, largestHeight, largestWidth, largestHeight, true },
+        { smallestWidth, smallestHeight, smallestWidth, smallestHeight, true },
+        { 720, 690, 720, 690, true },
+        { 3000, 2800, largestWidth, largestHeight, false }, // past the largest
+        { 60, 50, smallestWidth, smallestHeight, false },    // past the smallest
+        { 720, 900, 720, 690, false },                       // too tall: the width decides
+        { 1400, 690, 720, 690, false },                      // too wide: the height decides
+        { editorWidth, editorHeight, editorWidth, editorHeight, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto taken = resizeThroughHost (hostSide, c.askedWidth, c.askedHeight);
+        EXPECT_GT (taken.width, 0);
+        EXPECT_GT (taken.height, 0);
+
+        // VST2 gives a host no way to ask for a size: a host resizes the plug-in's window and
+        // the framework's client follows, so there only sizes the editor allows are checked.
+        if (GetParam() == Format::vst2 && ! c.allowed)
+            continue;
+
+        // the host's rounding of a scaled rectangle may add a pixel
+        EXPECT_NEAR (taken.width, c.width, 1) << "asked " << c.askedWidth << " x " << c.askedHeight;
+        EXPECT_NEAR (taken.height, c.height, 1) << "asked " << c.askedWidth << " x " << c.askedHeight;
+        EXPECT_NEAR ((double) taken.width * editorHeight / editorWidth, (double) taken.height, 1.5);
+    }
+
+    resizeThroughHost (hostSide, largestWidth, largestHeight);
+    grab ("largest");
+}
+
+TEST_P (HostedEditor, TellsTheHostWhenItsCornerIsDragged)
+{
+    EditorInHostWindow editor (*plugin);
+    ASSERT_NE (editor.get(), nullptr);
+    runMessageLoop (1000);
+
+    auto& hostSide = *editor.get();
+    const auto opened = pluginEditorSize (hostSide);
+
+    if (! hasFixedProportions (opened))
+        GTEST_SKIP() << "only the editor with a corner resizer resizes itself";
+
+    // a drag on the corner resizer through the X server's pointer, 1.5 times the width
+    const auto corner = hostSide.getScreenPosition() + juce::Point<int> (opened.width - 4, opened.height - 4);
+    probe.dragOnScreen (corner.x, corner.y, corner.x + editorWidth / 2, corner.y + editorHeight / 2);
+    runMessageLoop (500);
+
+    const auto dragged = pluginEditorSize (hostSide);
+    EXPECT_NEAR (dragged.width, editorWidth * 3 / 2, 2);
+    EXPECT_NEAR (dragged.height, editorHeight * 3 / 2, 2);
+    EXPECT_EQ (hostSide.getWidth(), dragged.width) << "the host's window follows the editor";
+    EXPECT_EQ (hostSide.getHeight(), dragged.height);
+
+    // and no further than the largest size
+    const auto bigger = hostSide.getScreenPosition() + juce::Point<int> (dragged.width - 4, dragged.height - 4);
+    probe.dragOnScreen (bigger.x, bigger.y, bigger.x + 600, bigger.y + 600);
+    runMessageLoop (500);
+
+    const auto largest = pluginEditorSize (hostSide);
+    EXPECT_EQ (largest.width, largestWidth);
+    EXPECT_EQ (largest.height, largestHeight);
+    grab ("dragged");
+}
+
+TEST_P (HostedEditor, OpensAndClosesFiftyTimesWithoutLeaking)
+{
+    auto cycle = [this] (int round)
+    {
+        EditorInHostWindow editor (*plugin);
+        ASSERT_NE (editor.get(), nullptr) << "round " << round;
+        runMessageLoop (60);
+        ASSERT_TRUE (editor.get()->isShowing()) << "round " << round;
+    };
+
+    // the first openings load images, fonts and caches that stay for the process
+    for (int round = 0; round < 3; ++round)
+        cycle (round);
+
+    runMessageLoop (300);
+
+    // The framework creates a colormap for every native window and never frees it, in the
+    // host's copy (the host's window) and in the plug-in's (the editor's window): those are
+    // counted apart, everything else must come back.
+    auto withoutColormaps = [this]
+    {
+        auto resources = probe.serverResources();
+        resources.erase ("COLORMAP");
+        return resources;
+    };
+
+    const auto resourcesBefore = withoutColormaps();
+    const auto colormapsBefore = probe.serverResources()["COLORMAP"];
+    const auto memoryBefore = residentKilobytes();
+
+    for (int round = 0; round < 50; ++round)
+    {
+        cycle (round);
+
+        if (HasFatalFailure())
+            return;
+    }
+
+    runMessageLoop (300);
+    EXPECT_EQ (withoutColormaps(), resourcesBefore) << "X resources left behind by 50 editors";
+    EXPECT_LE (probe.serverResources()["COLORMAP"] - colormapsBefore, 2 * 50);
+    EXPECT_LT (residentKilobytes() - memoryBefore, 16 * 1024) << "memory kept by 50 editors";
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedEditor, ::testing::Values (Format::vst3, Format::vst2),
+                          [] (const auto& info) { return HostedPlugin::formatName (info.param).toStdString(); });
+
+int main (int argc, char** argv)
+{
+    const IsolatedTestRun isolation ("plinth-hosted-editor-home");
+
+    if (! isolation.isReady())
+        return 1;
+
+    testing::InitGoogleTest (&argc, argv);
+
+    // before the framework opens its first window: X errors are counted, not fatal
+    const X11TestWindow errorHandling { 1, 1 };
+
+    // The tests run on the message thread and run its loop themselves between steps.
+    const juce::ScopedJuceInitialiser_GUI framework;
+    return RUN_ALL_TESTS();
+}

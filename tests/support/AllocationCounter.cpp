@@ -5,6 +5,10 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+
+#include <execinfo.h>
+#include <link.h>
 
 extern "C"
 {
@@ -19,10 +23,75 @@ namespace
 thread_local int countingDepth = 0;
 thread_local int allocations = 0;
 
+// The module whose allocations count, when a counter asks for one: [moduleStart, moduleEnd).
+thread_local std::uintptr_t moduleStart = 0, moduleEnd = 0;
+thread_local bool walkingStack = false;
+thread_local const std::vector<AllocationCounter::AddressRange>* excused = nullptr;
+
+bool isCalledFromModule() noexcept
+{
+    // The unwinder may allocate the first time it runs; that is not the module's doing.
+    if (walkingStack)
+        return false;
+
+    walkingStack = true;
+    void* frames[128];
+    const auto depth = backtrace (frames, 128);
+    walkingStack = false;
+
+    for (int i = 0; i < depth; ++i)
+    {
+        const auto address = reinterpret_cast<std::uintptr_t> (frames[i]);
+
+        if (address < moduleStart || address >= moduleEnd)
+            continue;
+
+        // the innermost frame of the module decides
+        if (excused != nullptr)
+            for (const auto& range : *excused)
+                if (address >= range.start && address < range.end)
+                    return false;
+
+        return true;
+    }
+
+    return false;
+}
+
 inline void noteAllocation() noexcept
 {
-    if (countingDepth > 0)
+    if (countingDepth > 0 && (moduleEnd == 0 || isCalledFromModule()))
         ++allocations;
+}
+
+struct ModuleSearch
+{
+    std::uintptr_t address, start = 0, end = 0;
+};
+
+int findModule (dl_phdr_info* info, size_t, void* data)
+{
+    auto& search = *static_cast<ModuleSearch*> (data);
+    std::uintptr_t start = UINTPTR_MAX, end = 0;
+
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+    {
+        const auto& segment = info->dlpi_phdr[i];
+
+        if (segment.p_type != PT_LOAD)
+            continue;
+
+        const auto first = info->dlpi_addr + segment.p_vaddr;
+        start = first < start ? first : start;
+        end = first + segment.p_memsz > end ? first + segment.p_memsz : end;
+    }
+
+    if (search.address < start || search.address >= end)
+        return 0;
+
+    search.start = start;
+    search.end = end;
+    return 1;
 }
 } // namespace
 
@@ -69,12 +138,35 @@ int posix_memalign (void** result, size_t alignment, size_t size)
 AllocationCounter::AllocationCounter()
 {
     allocations = 0;
+    moduleStart = moduleEnd = 0;
+    excused = nullptr;
+    ++countingDepth;
+}
+
+AllocationCounter::AllocationCounter (const void* addressInModule, const std::vector<AddressRange>& excusedCallers)
+    : AllocationCounter (addressInModule)
+{
+    excused = &excusedCallers;
+}
+
+AllocationCounter::AllocationCounter (const void* addressInModule)
+{
+    ModuleSearch search { reinterpret_cast<std::uintptr_t> (addressInModule) };
+    dl_iterate_phdr (findModule, &search);
+
+    // an address in no module counts every allocation, as the plain counter does
+    moduleStart = search.start;
+    moduleEnd = search.end;
+    excused = nullptr;
+    allocations = 0;
     ++countingDepth;
 }
 
 AllocationCounter::~AllocationCounter()
 {
     --countingDepth;
+    moduleStart = moduleEnd = 0;
+    excused = nullptr;
 }
 
 int AllocationCounter::count() const

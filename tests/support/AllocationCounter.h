@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 /** Counts the heap allocations that the calling thread makes while a scope is open; every
     allocation of the process goes through the counting malloc of this program, the hosted
     modules' included. */
@@ -7,6 +10,22 @@ class AllocationCounter
 {
 public:
     AllocationCounter();
+
+    /** Counts only the allocations made while code of the loaded module that holds the
+        address is on the calling thread's stack: a hosted plug-in file's own, not those of
+        the host around it. */
+    explicit AllocationCounter (const void* addressInModule);
+
+    /** Code addresses [start, end) of one function. */
+    struct AddressRange
+    {
+        std::uintptr_t start = 0, end = 0;
+    };
+
+    /** As above, but an allocation whose innermost caller inside the module lies in one of
+        the excused functions does not count (a known allocation of a client layer that is
+        not the plug-in's own code). The ranges must outlive the counter. */
+    AllocationCounter (const void* addressInModule, const std::vector<AddressRange>& excusedCallers);
     ~AllocationCounter();
 
     AllocationCounter (const AllocationCounter&) = delete;

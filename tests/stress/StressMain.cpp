@@ -1,0 +1,23 @@
+#include "StressOptions.h"
+
+#include "tests/support/DispatchingTestRun.h"
+#include "tests/support/IsolatedTestRun.h"
+
+#include <cstdlib>
+#include <cstring>
+
+int main (int argc, char** argv)
+{
+    const IsolatedTestRun isolation ("plinth-stress-home");
+
+    if (! isolation.isReady())
+        return 1;
+
+    testing::InitGoogleTest (&argc, argv);
+
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp (argv[i], "--stress-scale=", 15) == 0)
+            StressOptions::scale() = std::max (0.01, std::atof (argv[i] + 15));
+
+    return runAllTestsWhileDispatchingMessages();
+}

@@ -228,6 +228,10 @@ TEST_F (PluginNotificationsTest, OnlyASuccessfulWellFormedNewsAnswerReplacesTheC
         { "unclosed tag", 200, "<BRIGHTMOSS_NEWS_V1 version=\"2.0\" nid=\"update-notify-200\"", false },
         { "plain text", 200, "version 2.0 is out", false },
         { "over a megabyte", 200, paddedNews (1100 * 1024), false },
+        { "deeply nested", 200, "<BRIGHTMOSS_NEWS_V1 version=\"2.0\" nid=\"update-notify-200\">" + juce::String::repeatedString ("<n>", 100000)
+                                     + juce::String::repeatedString ("</n>", 100000) + "</BRIGHTMOSS_NEWS_V1>", false },
+        { "instruction inside the element", 200, "<BRIGHTMOSS_NEWS_V1 version=\"2.0\" nid=\"update-notify-200\"><?x?>text</BRIGHTMOSS_NEWS_V1>", false },
+        { "reference to another file", 200, "<!DOCTYPE r [<!ENTITY v SYSTEM \"version.txt\">]><BRIGHTMOSS_NEWS_V1 version=\"&v;\" nid=\"update-notify-200\"/>", false },
         { "news with a large body", 200, paddedNews (900 * 1024), true },
         { "created", 201, newsAnswer ("2.0", "update-notify-200"), true },
     };

@@ -3,6 +3,7 @@
 #include "trellis/audio/KeyedStringDecoder.h"
 #include "trellis/audio/MakerSettingsKeys.h"
 #include "trellis/audio/ProtectedLiteral.h"
+#include "trellis/audio/XmlText.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -104,11 +105,12 @@ juce::StringArray splitVersion (const juce::String& version)
 }
 
 /** The news element of a text, or nothing when the text is not a well-formed document of
-    the expected root tag (compared without regard to case). Parsed from the text alone, so
-    that references in the document to other files are not followed. */
+    the expected root tag (compared without regard to case). The text comes from a server:
+    it goes through the guarded parser, which refuses the forms that the framework's own
+    cannot survive and follows no reference to another file. */
 std::unique_ptr<juce::XmlElement> parseNewsElement (const juce::String& text)
 {
-    auto root = juce::XmlDocument (text).getDocumentElement();
+    auto root = XmlText::parse (text);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (TRELLIS_PROTECTED_LITERAL ("BRIGHTMOSS_NEWS_V1")))
         return {};

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -31,6 +32,12 @@ long residentKilobytes()
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * (sysconf (_SC_PAGESIZE) / 1024);
+}
+
+std::string thirdPartyModulePath()
+{
+    const auto path = std::filesystem::path ("/usr/lib/clap/ZamComp.clap");
+    return std::filesystem::exists (path) ? path.string() : std::string();
 }
 
 clap_window_t x11Window (unsigned long handle)
@@ -162,6 +169,55 @@ TEST_F (ClapEditor, OffersOnlyAnEditorEmbeddedInAnX11Window)
     EXPECT_FALSE (gui->set_parent (plugin(), &wrongApi));
     gui->destroy (plugin());
     gui->destroy (plugin()); // a second destroy does nothing
+}
+
+// A third-party module's editor through the same host code first, so that a fault of this
+// host cannot pass for a fault of ours.
+TEST (ClapEditorHost, EmbedsAThirdPartyEditorInItsWindow)
+{
+    const auto path = thirdPartyModulePath();
+
+    if (path.empty())
+        GTEST_SKIP() << "no third-party CLAP module with an editor installed";
+
+    X11TestWindow parent (1000, 800);
+    ASSERT_TRUE (parent.isOpen());
+
+    ClapModule other (path);
+    ASSERT_TRUE (other.isLoaded()) << other.getError();
+    const auto* factory = other.getFactory();
+    ASSERT_NE (factory, nullptr);
+
+    ClapTestHost host;
+    ClapInstance instance (other, host, factory->get_plugin_descriptor (factory, 0)->id);
+    ASSERT_TRUE (instance);
+    ASSERT_TRUE (instance->init (instance.get()));
+
+    const auto* gui = instance.extension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    ASSERT_NE (gui, nullptr);
+    ASSERT_TRUE (gui->is_api_supported (instance.get(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui->create (instance.get(), CLAP_WINDOW_API_X11, false));
+    gui->set_scale (instance.get(), 1.0);
+
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE (gui->get_size (instance.get(), &width, &height));
+    const auto window = x11Window (parent.handle());
+    ASSERT_TRUE (gui->set_parent (instance.get(), &window));
+    ASSERT_TRUE (gui->show (instance.get()));
+
+    auto mapped = false;
+
+    for (int i = 0; i < 100 && ! mapped; ++i)
+    {
+        host.runTimers (instance.get(), 20ms);
+        const auto children = parent.children();
+        mapped = children.size() == 1 && children[0].mapped && (uint32_t) children[0].width == width
+                 && (uint32_t) children[0].height == height;
+    }
+
+    EXPECT_TRUE (mapped) << "no mapped child of " << width << " x " << height;
+    gui->destroy (instance.get());
+    EXPECT_EQ (host.wrongThreadCalls.load(), 0);
 }
 
 TEST_F (ClapEditor, EmbedsItsWindowInTheHostWindowAndPaintsIt)
@@ -413,6 +469,35 @@ TEST_F (ClapEditor, OpensAndClosesFiftyTimesWithoutLeaking)
     EXPECT_EQ (host.timers.size(), timersBefore);
     EXPECT_EQ (parent.serverResources(), resourcesBefore) << "X resources (windows, colormaps, pixmaps...) left behind";
     EXPECT_LT (residentKilobytes() - memoryBefore, 16 * 1024) << "memory kept by 50 editors";
+}
+
+TEST_F (ClapEditor, TwoInstancesShowTheirEditorsSideBySide)
+{
+    X11TestWindow secondParent (1280, 1000);
+    ClapInstance second (*module, host, ourId);
+    ASSERT_TRUE (second);
+    ASSERT_TRUE (second->init (second.get()));
+    const auto* secondGui = second.extension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+
+    open();
+    ASSERT_TRUE (secondGui->create (second.get(), CLAP_WINDOW_API_X11, false));
+    const auto window = x11Window (secondParent.handle());
+    ASSERT_TRUE (secondGui->set_parent (second.get(), &window));
+    ASSERT_TRUE (secondGui->show (second.get()));
+
+    // either instance's timers serve both editors: they share the module's message thread
+    auto bothMapped = [&]
+    {
+        const auto other = secondParent.children();
+        return editorWindowIs (width, height) && other.size() == 1 && other[0].mapped;
+    };
+    EXPECT_TRUE (settleUntil (bothMapped));
+
+    // closing one leaves the other as it is
+    secondGui->destroy (second.get());
+    EXPECT_TRUE (settleUntil ([&] { return secondParent.children().empty(); }));
+    EXPECT_TRUE (editorWindowIs (width, height));
+    gui->destroy (plugin());
 }
 
 TEST_F (ClapEditor, ClosesWithThePluginWhenTheHostForgetsToDestroyIt)

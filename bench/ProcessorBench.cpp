@@ -1,12 +1,12 @@
-#include "plugin/AddStereoBuffer.h"
-#include "plugin/DriftStage.h"
-#include "plugin/DryDelayLine.h"
-#include "plugin/LfoShapeGenerator.h"
-#include "plugin/ModulatedDelay.h"
+#include "plugin/dsp/AddStereoBuffer.h"
+#include "plugin/dsp/DriftStage.h"
+#include "plugin/dsp/DryDelayLine.h"
+#include "plugin/dsp/LfoShapeGenerator.h"
+#include "plugin/dsp/ModulatedDelay.h"
 #include "plugin/PlinthVantaProcessor.h"
-#include "plugin/SoftBypass.h"
-#include "plugin/SpinLfo.h"
-#include "plugin/WavetableLfo.h"
+#include "plugin/dsp/SoftBypass.h"
+#include "plugin/dsp/SpinLfo.h"
+#include "plugin/dsp/WavetableLfo.h"
 
 #include <benchmark/benchmark.h>
 

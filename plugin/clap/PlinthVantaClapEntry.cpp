@@ -3,6 +3,7 @@
 #include "plugin/clap/ClapJuceRuntime.h"
 #include "plugin/clap/ClapPluginInstance.h"
 
+#include "plugin/PlinthVantaIdentity.h"
 #include "plugin/PlinthVantaProcessor.h"
 #include "trellis/audio/XmlText.h"
 
@@ -17,14 +18,14 @@ const char* const features[] = { CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_F
 
 const clap_plugin_descriptor_t descriptor {
     CLAP_VERSION_INIT,
-    "com.Brightmoss.PlinthVanta",
-    "Plinth Vanta",
-    "Brightmoss",
+    PlinthVantaIdentity::bundleId,
+    PlinthVantaIdentity::name,
+    PlinthVantaIdentity::manufacturer,
     "",
     "",
     "",
-    "1.2.0",
-    "Stereo modulation effect",
+    PlinthVantaIdentity::version,
+    PlinthVantaIdentity::description,
     const_cast<const char**> (features),
 };
 

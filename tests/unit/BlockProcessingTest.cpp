@@ -67,7 +67,7 @@ protected:
     // Takes the random gain wobble out so that the chain's values can be checked exactly.
     void stopDrift()
     {
-        for (auto* stage : { &processor->mainDrift, &processor->sideDrift })
+        for (auto* stage : { &processor->engine.mainDrift, &processor->engine.sideDrift })
             stage->modulator.amount.current = stage->modulator.amount.target = 0.0f;
     }
 
@@ -132,9 +132,9 @@ protected:
 TEST_F (BlockProcessing, NewProcessorStartsWithTheEffectSwitchedIn)
 {
     EXPECT_FALSE (processor->bypassState);
-    EXPECT_FALSE (processor->softBypass.engaged);
-    EXPECT_FALSE (processor->softBypass.finished);
-    EXPECT_EQ (processor->softBypass.wetIn.step, 1.0f / 441.0f);
+    EXPECT_FALSE (processor->engine.softBypass.engaged);
+    EXPECT_FALSE (processor->engine.softBypass.finished);
+    EXPECT_EQ (processor->engine.softBypass.wetIn.step, 1.0f / 441.0f);
     EXPECT_EQ (processor->getLatencySamples(), 0);
 }
 
@@ -143,11 +143,11 @@ TEST_F (BlockProcessing, PreparationFallsBackOnInvalidRateAndSize)
     processor->prepareToPlay (0.0, 0);
     EXPECT_EQ (processor->sampleRate, 44100.0);
     EXPECT_EQ (processor->blockSize, 256);
-    EXPECT_EQ (processor->wetBuffer.getNumSamples(), 256);
-    EXPECT_EQ (processor->sidechainBuffer.getNumChannels(), 2);
-    EXPECT_EQ (processor->softBypass.wetIn.step, 1.0f / 882.0f);
-    EXPECT_EQ (processor->tremoloLfo.state, SpinLfo::Running);
-    EXPECT_TRUE (processor->displayLfo.displayFlag);
+    EXPECT_EQ (processor->engine.wetBuffer.getNumSamples(), 256);
+    EXPECT_EQ (processor->engine.sidechainBuffer.getNumChannels(), 2);
+    EXPECT_EQ (processor->engine.softBypass.wetIn.step, 1.0f / 882.0f);
+    EXPECT_EQ (processor->engine.tremoloLfo.state, SpinLfo::Running);
+    EXPECT_TRUE (processor->engine.displayLfo.displayFlag);
     EXPECT_FALSE (processor->dirty.load());
 }
 
@@ -195,12 +195,12 @@ TEST_F (BlockProcessing, BypassOffPassesTheInputItselfAfterTwentyMilliseconds)
 
     setParameter (processor->bypass, 0.0f);
     run (512);
-    EXPECT_TRUE (processor->softBypass.engaged);
-    EXPECT_FALSE (processor->softBypass.finished);
+    EXPECT_TRUE (processor->engine.softBypass.engaged);
+    EXPECT_FALSE (processor->engine.softBypass.finished);
     run (512); // 1024 samples > the 882 of the crossfade
-    EXPECT_FALSE (processor->softBypass.finished);
+    EXPECT_FALSE (processor->engine.softBypass.finished);
     run (512); // the block that finds both fades ended outputs the dry copy
-    EXPECT_TRUE (processor->softBypass.finished);
+    EXPECT_TRUE (processor->engine.softBypass.finished);
 
     const auto first = sample;
     const auto out = run (256);
@@ -211,9 +211,9 @@ TEST_F (BlockProcessing, BypassOffPassesTheInputItselfAfterTwentyMilliseconds)
     // switched back in, the wet signal fades in from silence and the dry copy out from full
     setParameter (processor->bypass, 1.0f);
     run (1);
-    EXPECT_FALSE (processor->softBypass.engaged);
-    EXPECT_NEAR (processor->softBypass.wetIn.gain, 1.0f / 882.0f, 1.0e-7f);
-    EXPECT_NEAR (processor->softBypass.dryOut.gain, 1.0f - 1.0f / 882.0f, 1.0e-6f);
+    EXPECT_FALSE (processor->engine.softBypass.engaged);
+    EXPECT_NEAR (processor->engine.softBypass.wetIn.gain, 1.0f / 882.0f, 1.0e-7f);
+    EXPECT_NEAR (processor->engine.softBypass.dryOut.gain, 1.0f - 1.0f / 882.0f, 1.0e-6f);
 }
 
 TEST_F (BlockProcessing, BypassReleasedWithinTheCrossfadeRestartsTheRamps)
@@ -222,12 +222,12 @@ TEST_F (BlockProcessing, BypassReleasedWithinTheCrossfadeRestartsTheRamps)
     run (512);
     setParameter (processor->bypass, 0.0f);
     run (300);
-    EXPECT_NEAR (processor->softBypass.wetOut.gain, 1.0f - 300.0f / 882.0f, 1.0e-4f);
+    EXPECT_NEAR (processor->engine.softBypass.wetOut.gain, 1.0f - 300.0f / 882.0f, 1.0e-4f);
 
     setParameter (processor->bypass, 1.0f);
     processor->updateParameters();
-    EXPECT_EQ (processor->softBypass.wetIn.gain, 0.0f);
-    EXPECT_EQ (processor->softBypass.dryOut.gain, 1.0f);
+    EXPECT_EQ (processor->engine.softBypass.wetIn.gain, 0.0f);
+    EXPECT_EQ (processor->engine.softBypass.dryOut.gain, 1.0f);
 }
 
 TEST_F (BlockProcessing, SyncedRatesFollowTheHostTempo)
@@ -257,8 +257,8 @@ TEST_F (BlockProcessing, SyncedRatesFollowTheHostTempo)
         head.bpm = c.bpm;
         setParameter (processor->lfoRate, c.rate);
         run (64);
-        EXPECT_DOUBLE_EQ (processor->tremoloLfo.speedTarget, c.hz) << c.bpm << " bpm, rate " << c.rate;
-        EXPECT_DOUBLE_EQ (processor->panLfo.speedTarget, c.hz);
+        EXPECT_DOUBLE_EQ (processor->engine.tremoloLfo.speedTarget, c.hz) << c.bpm << " bpm, rate " << c.rate;
+        EXPECT_DOUBLE_EQ (processor->engine.panLfo.speedTarget, c.hz);
     }
 
     processor->setPlayHead (nullptr);
@@ -279,13 +279,13 @@ TEST_F (BlockProcessing, SyncedQuarterAt120BpmModulatesAtTwoHertz)
         run (480);
     }
 
-    EXPECT_EQ (processor->tremoloLfo.state, SpinLfo::Running);
-    EXPECT_DOUBLE_EQ (processor->tremoloLfo.phaseIncrement, 2.0 * juce::MathConstants<double>::twoPi / 48000.0);
+    EXPECT_EQ (processor->engine.tremoloLfo.state, SpinLfo::Running);
+    EXPECT_DOUBLE_EQ (processor->engine.tremoloLfo.phaseIncrement, 2.0 * juce::MathConstants<double>::twoPi / 48000.0);
 
     // locked to host time: at 1.25 s a 2 Hz wave has turned 2.5 times
     head.timeInSeconds = 1.25;
     run (1);
-    EXPECT_NEAR (processor->tremoloLfo.getLfoPhase(), juce::MathConstants<double>::pi + 2.0 * juce::MathConstants<double>::twoPi / 48000.0, 1.0e-9);
+    EXPECT_NEAR (processor->engine.tremoloLfo.getLfoPhase(), juce::MathConstants<double>::pi + 2.0 * juce::MathConstants<double>::twoPi / 48000.0, 1.0e-9);
     processor->setPlayHead (nullptr);
 }
 
@@ -295,13 +295,13 @@ TEST_F (BlockProcessing, FreeRatesRunFromStandstillTo2000Hz)
 
     setParameter (processor->lfoRate, 0.0f);
     run (1);
-    EXPECT_EQ (processor->tremoloLfo.speedTarget, 0.0);
-    EXPECT_EQ (processor->displayLfo.speedTarget, 0.0);
+    EXPECT_EQ (processor->engine.tremoloLfo.speedTarget, 0.0);
+    EXPECT_EQ (processor->engine.displayLfo.speedTarget, 0.0);
 
     setParameter (processor->lfoRate, 1.0f);
     run (1);
-    EXPECT_NEAR (processor->vibratoLfo.speedTarget, 2000.0, 1.0e-3);
-    EXPECT_NEAR (processor->displayLfo.speedTarget, (0.05 * 2000.0 + 0.95) / 12.0, 1.0e-3);
+    EXPECT_NEAR (processor->engine.vibratoLfo.speedTarget, 2000.0, 1.0e-3);
+    EXPECT_NEAR (processor->engine.displayLfo.speedTarget, (0.05 * 2000.0 + 0.95) / 12.0, 1.0e-3);
 }
 
 TEST_F (BlockProcessing, BalanceWeighsTheMainAndSideChainPaths)
@@ -385,7 +385,7 @@ TEST_F (BlockProcessing, MonoInAndOutWritesOnlyChannelZero)
     // the crossfade adds only the first dry channel into the single output channel
     setParameter (processor->bypass, 0.0f);
     processor->processBlock (buffer, midi);
-    EXPECT_TRUE (processor->softBypass.engaged);
+    EXPECT_TRUE (processor->engine.softBypass.engaged);
 }
 
 TEST_F (BlockProcessing, MixOneIsTheProcessedSignal)
@@ -404,14 +404,14 @@ TEST_F (BlockProcessing, EmptyBlocksAdvanceNothing)
     setParameter (processor->bypass, 0.0f);
     run (100);
 
-    const auto phase = processor->tremoloLfo.getLfoPhase();
-    const auto gain = processor->softBypass.wetOut.gain;
+    const auto phase = processor->engine.tremoloLfo.getLfoPhase();
+    const auto gain = processor->engine.softBypass.wetOut.gain;
 
     for (int i = 0; i < 10; ++i)
         run (0);
 
-    EXPECT_EQ (processor->tremoloLfo.getLfoPhase(), phase);
-    EXPECT_EQ (processor->softBypass.wetOut.gain, gain);
+    EXPECT_EQ (processor->engine.tremoloLfo.getLfoPhase(), phase);
+    EXPECT_EQ (processor->engine.softBypass.wetOut.gain, gain);
 }
 
 TEST_F (BlockProcessing, LongHostBlocksAreProcessedInParts)
@@ -425,7 +425,7 @@ TEST_F (BlockProcessing, LongHostBlocksAreProcessedInParts)
         ASSERT_TRUE (p->setBusesLayout (stereoOnly));
         p->prepareToPlay (48000.0, 64);
 
-        for (auto* stage : { &p->mainDrift, &p->sideDrift })
+        for (auto* stage : { &p->engine.mainDrift, &p->engine.sideDrift })
             stage->modulator.amount.current = stage->modulator.amount.target = 0.0f;
     }
 
@@ -561,7 +561,7 @@ TEST_F (BlockProcessing, MonoInStereoOutPassesTheInputOnBothChannelsWhenBypassed
 
     setParameter (processor->bypass, 0.0f);
 
-    while (! processor->softBypass.finished)
+    while (! processor->engine.softBypass.finished)
         bypassedBlock (false);
 
     const auto first = sample;
@@ -578,7 +578,7 @@ TEST_F (BlockProcessing, SharedOscillatorWorkGivesTheSameResults)
 {
     // one processor computes every unit's output on its own, the other shares the work
     PlinthVantaProcessor separate;
-    separate.shareOscillatorWork = false;
+    separate.engine.shareOscillatorWork = false;
     FixedPlayHead head;
     head.playing = true;
 
@@ -588,12 +588,12 @@ TEST_F (BlockProcessing, SharedOscillatorWorkGivesTheSameResults)
         ASSERT_TRUE (p->setBusesLayout (stereoWithSide));
         p->setPlayHead (&head);
 
-        for (auto* spin : { &p->tremoloLfo, &p->vibratoLfo, &p->panLfo, &p->displayLfo })
+        for (auto* spin : { &p->engine.tremoloLfo, &p->engine.vibratoLfo, &p->engine.panLfo, &p->engine.displayLfo })
             spin->random.setSeed (seed++);
 
         p->prepareToPlay (48000.0, 256);
 
-        for (auto* stage : { &p->mainDrift, &p->sideDrift })
+        for (auto* stage : { &p->engine.mainDrift, &p->engine.sideDrift })
             stage->modulator.amount.current = stage->modulator.amount.target = 0.0f;
     }
 
@@ -636,8 +636,8 @@ TEST_F (BlockProcessing, SharedOscillatorWorkGivesTheSameResults)
                 for (int i = 0; i < 256; ++i)
                     ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "step " << step << " wave " << wave;
 
-            ASSERT_EQ (processor->displayLfo.rampValue, separate.displayLfo.rampValue);
-            ASSERT_EQ (processor->displayLfo.state, separate.displayLfo.state);
+            ASSERT_EQ (processor->engine.displayLfo.rampValue, separate.engine.displayLfo.rampValue);
+            ASSERT_EQ (processor->engine.displayLfo.state, separate.engine.displayLfo.state);
         }
     }
 
@@ -658,7 +658,7 @@ TEST_F (BlockProcessing, FullTremoloCrossfadesFromTheMainToTheSidePath)
     for (int i = 0; i < 2000; ++i)
     {
         const auto out = runConstant (1, 0.4f, 0.2f);
-        o.push_back (processor->tremoloLfo.heldOutput);
+        o.push_back (processor->engine.tremoloLfo.heldOutput);
 
         if (i >= 3)
         {
@@ -696,8 +696,8 @@ TEST_F (BlockProcessing, SharedShapeEvaluationEngagesInEveryBlockOfASyncedPlayin
                 head.timeInSeconds += size / 48000.0;
             }
 
-            EXPECT_EQ (processor->sharedShapeBlocks, processor->processedBlocks) << "wave " << wave << ", blocks of " << size;
-            EXPECT_EQ (processor->processedBlocks, (unsigned int) (4 * 48000 / size));
+            EXPECT_EQ (processor->engine.sharedShapeBlocks, processor->engine.processedBlocks) << "wave " << wave << ", blocks of " << size;
+            EXPECT_EQ (processor->engine.processedBlocks, (unsigned int) (4 * 48000 / size));
             processor->setPlayHead (nullptr);
         }
     }

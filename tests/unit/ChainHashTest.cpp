@@ -90,12 +90,12 @@ constexpr int randomSmooth = 10;
 void seedRandomSources (PlinthVantaProcessor& p, juce::int64 seed)
 {
     p.random.setSeed (seed);
-    p.clickIndex = 0;
+    p.clicks.index = 0;
 
-    for (auto* spin : { &p.tremoloLfo, &p.vibratoLfo, &p.panLfo, &p.displayLfo })
+    for (auto* spin : { &p.engine.tremoloLfo, &p.engine.vibratoLfo, &p.engine.panLfo, &p.engine.displayLfo })
         spin->random.setSeed (++seed);
 
-    for (auto* stage : { &p.mainDrift, &p.sideDrift })
+    for (auto* stage : { &p.engine.mainDrift, &p.engine.sideDrift })
     {
         stage->modulator.random.setSeed (++seed);
         stage->modulator.leftLfo.reseed (++seed);
@@ -106,7 +106,7 @@ void seedRandomSources (PlinthVantaProcessor& p, juce::int64 seed)
 // The random-smooth mode has no parameter value: it is set on the units after every update.
 void forceWave (PlinthVantaProcessor& p, int wave)
 {
-    for (auto* spin : { &p.tremoloLfo, &p.vibratoLfo, &p.panLfo, &p.displayLfo })
+    for (auto* spin : { &p.engine.tremoloLfo, &p.engine.vibratoLfo, &p.engine.panLfo, &p.engine.displayLfo })
         spin->setLfoWave (wave);
 }
 

@@ -1,11 +1,11 @@
-#include "plugin/AddStereoBuffer.h"
-#include "plugin/DriftStage.h"
-#include "plugin/DryDelayLine.h"
-#include "plugin/LcgRandom.h"
-#include "plugin/ModulatedDelay.h"
-#include "plugin/ShortDelayLine.h"
-#include "plugin/SoftBypass.h"
-#include "plugin/WavetableLfo.h"
+#include "plugin/dsp/AddStereoBuffer.h"
+#include "plugin/dsp/DriftStage.h"
+#include "plugin/dsp/DryDelayLine.h"
+#include "plugin/dsp/LcgRandom.h"
+#include "plugin/dsp/ModulatedDelay.h"
+#include "plugin/dsp/ShortDelayLine.h"
+#include "plugin/dsp/SoftBypass.h"
+#include "plugin/dsp/WavetableLfo.h"
 
 #include <gtest/gtest.h>
 

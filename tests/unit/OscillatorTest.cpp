@@ -1,6 +1,6 @@
-#include "plugin/LfoOscillator.h"
-#include "plugin/LfoShapeGenerator.h"
-#include "plugin/SpinLfo.h"
+#include "plugin/dsp/LfoOscillator.h"
+#include "plugin/dsp/LfoShapeGenerator.h"
+#include "plugin/dsp/SpinLfo.h"
 
 #include <gtest/gtest.h>
 

@@ -154,34 +154,34 @@ TEST_F (ProcessorParameters, RateTextsFallBackToFreeWithoutASyncParameter)
 TEST_F (ProcessorParameters, EveryChangeRaisesTheDirtyFlagAndRateArmsTheNextClick)
 {
     processor.dirty.store (false);
-    processor.clickPlaying.store (false);
-    processor.clickIndex.store (0);
+    processor.clicks.playing.store (false);
+    processor.clicks.index.store (0);
 
     processor.mix->setValue (0.3f);
     EXPECT_TRUE (processor.dirty.exchange (false));
-    EXPECT_FALSE (processor.clickPlaying.load());
-    EXPECT_EQ (processor.clickIndex.load(), 0);
+    EXPECT_FALSE (processor.clicks.playing.load());
+    EXPECT_EQ (processor.clicks.index.load(), 0);
 
     processor.lfoRate->setValue (processor.lfoRate->getValue());
     EXPECT_TRUE (processor.dirty.exchange (false));
-    EXPECT_TRUE (processor.clickPlaying.load()) << "a set to the current value still arms a click";
-    EXPECT_EQ (processor.clickIndex.load(), 1) << "the first click played is slot 1";
-    EXPECT_EQ (processor.clickPosition.load(), 0.0);
-    EXPECT_GE (processor.clickSpeedOffset.load(), 0.0);
-    EXPECT_LT (processor.clickSpeedOffset.load(), 0.5);
+    EXPECT_TRUE (processor.clicks.playing.load()) << "a set to the current value still arms a click";
+    EXPECT_EQ (processor.clicks.index.load(), 1) << "the first click played is slot 1";
+    EXPECT_EQ (processor.clicks.position.load(), 0.0);
+    EXPECT_GE (processor.clicks.speedOffset.load(), 0.0);
+    EXPECT_LT (processor.clicks.speedOffset.load(), 0.5);
 }
 
 TEST_F (ProcessorParameters, ClickIndexCyclesThroughTheSixSlotsWhileSwitchedOff)
 {
     processor.clickSamplesEnabled.store (false);
-    processor.clickIndex.store (0);
+    processor.clicks.index.store (0);
 
     std::vector<int> sequence;
     for (int i = 0; i < 7; ++i)
     {
-        processor.clickPlaying.store (false); // the audio path ended the previous click
+        processor.clicks.playing.store (false); // the audio path ended the previous click
         processor.lfoRate->setValue (0.1f * (float) i);
-        sequence.push_back (processor.clickIndex.load());
+        sequence.push_back (processor.clicks.index.load());
     }
 
     EXPECT_EQ (sequence, (std::vector<int> { 1, 2, 3, 4, 5, 0, 1 }));
@@ -194,10 +194,10 @@ TEST_F (ProcessorParameters, APlayingClickRestartsAboutOneTimeInFour)
 
     for (int i = 0; i < trials; ++i)
     {
-        processor.clickPlaying.store (true);
-        const auto before = processor.clickIndex.load();
+        processor.clicks.playing.store (true);
+        const auto before = processor.clicks.index.load();
         processor.lfoRate->setValue (0.5f);
-        restarts += processor.clickIndex.load() != before ? 1 : 0;
+        restarts += processor.clicks.index.load() != before ? 1 : 0;
     }
 
     EXPECT_GT (restarts, trials / 4 - 200);
@@ -206,15 +206,15 @@ TEST_F (ProcessorParameters, APlayingClickRestartsAboutOneTimeInFour)
 
 TEST_F (ProcessorParameters, ClickSamplesAreDecodedAsDistinctMonoBuffers)
 {
-    for (size_t i = 0; i < processor.clickBuffers.size(); ++i)
+    for (size_t i = 0; i < processor.clicks.buffers.size(); ++i)
     {
-        const auto& buffer = processor.clickBuffers[i];
+        const auto& buffer = processor.clicks.buffers[i];
         EXPECT_EQ (buffer.getNumChannels(), 1);
         EXPECT_GT (buffer.getNumSamples(), 100);
         EXPECT_GT (buffer.getMagnitude (0, 0, buffer.getNumSamples()), 0.1f);
 
         for (size_t j = 0; j < i; ++j)
-            EXPECT_NE (buffer.getNumSamples(), processor.clickBuffers[j].getNumSamples()) << i << " " << j;
+            EXPECT_NE (buffer.getNumSamples(), processor.clicks.buffers[j].getNumSamples()) << i << " " << j;
     }
 }
 
@@ -227,15 +227,15 @@ TEST (ClickReaders, DataThatDoesNotDecodeGivesNoReaderAndFreesItsStreamOnce)
         EXPECT_EQ (PlinthVantaProcessor::openClickReader (flac, notFlac.data(), notFlac.size()), nullptr);
 
     PlinthVantaProcessor processor;
-    ASSERT_NE (processor.clickReaders[0], nullptr);
-    EXPECT_EQ (processor.clickReaders[0]->sampleRate, 44100.0);
+    ASSERT_NE (processor.clicks.readers[0], nullptr);
+    EXPECT_EQ (processor.clicks.readers[0]->sampleRate, 44100.0);
 }
 
 TEST_F (ProcessorParameters, TheDisplayPhaseIsPublishedAfterEveryBlock)
 {
     processor.lfoSync->setValue (0.0f);
     processor.prepareToPlay (44100.0, 64);
-    EXPECT_EQ (processor.displayPhase.load(), processor.displayLfo.rampValue);
+    EXPECT_EQ (processor.displayPhase.load(), processor.engine.displayLfo.rampValue);
 
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
@@ -245,7 +245,7 @@ TEST_F (ProcessorParameters, TheDisplayPhaseIsPublishedAfterEveryBlock)
     {
         buffer.clear();
         processor.processBlock (buffer, midi);
-        EXPECT_EQ (processor.displayPhase.load(), processor.displayLfo.rampValue) << block;
+        EXPECT_EQ (processor.displayPhase.load(), processor.engine.displayLfo.rampValue) << block;
         phases.push_back (processor.displayPhase.load());
     }
 
@@ -266,13 +266,13 @@ TEST_F (ProcessorParameters, BaseStartsWithItsDefaultsAndStoresEveryBypassReques
     EXPECT_EQ (processor.getCurrentPresetPath(), "Init");
 
     processor.setSoftBypass (true);
-    const auto engaged = processor.softBypass;
+    const auto engaged = processor.engine.softBypass;
     processor.bypassState = false;
     processor.setSoftBypass (true);
     EXPECT_TRUE (processor.bypassState) << "a repeated request is still stored";
-    EXPECT_EQ (processor.softBypass.wetOut.gain, engaged.wetOut.gain);
-    EXPECT_EQ (processor.softBypass.dryIn.gain, engaged.dryIn.gain);
-    EXPECT_TRUE (processor.softBypass.engaged);
+    EXPECT_EQ (processor.engine.softBypass.wetOut.gain, engaged.wetOut.gain);
+    EXPECT_EQ (processor.engine.softBypass.dryIn.gain, engaged.dryIn.gain);
+    EXPECT_TRUE (processor.engine.softBypass.engaged);
 }
 
 TEST (BusLayouts, ProductRule)

@@ -1,9 +1,9 @@
 #include "trellis/audio/TrellisProcessor.h"
 
-TrellisProcessor::TrellisProcessor()
-    : currentPresetPath (std::make_shared<const juce::String>())
+TrellisProcessor::TrellisProcessor (const juce::String& productName)
+    : name (productName),
+      currentPresetPath (std::make_shared<const juce::String>())
 {
-    softBypass.prepareSoftBypass (44100.0, 10.0);
     random.setSeedRandomly();
 
     position.bpm = 120.0;
@@ -17,7 +17,6 @@ TrellisProcessor::~TrellisProcessor() = default;
 void TrellisProcessor::setSoftBypass (bool engage)
 {
     bypassState = engage;
-    softBypass.switchSoftBypass (engage);
 }
 
 int TrellisProcessor::channelsOf (const juce::Array<juce::AudioChannelSet>& buses, int index)

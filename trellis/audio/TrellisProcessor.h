@@ -1,6 +1,5 @@
 #pragma once
 
-#include "plugin/SoftBypass.h"
 #include "trellis/audio/GlobalSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,10 +9,11 @@
 
 /** The in-house framework's base for a product's audio processor.
 
-    Holds what every product needs between the framework's processor and the product:
-    sample rate and block size, the scratch buffers of the audio path, the dirty flag that
-    makes the audio thread re-read the parameters, the cached host position, the random
-    generator, the preset path, the locked-parameter list and the editor settings.
+    Holds what every product needs between the framework's processor and the product: its
+    name, the bypass switch, sample rate and block size, the dirty flag that makes the audio
+    thread re-read the parameters, the cached host position, the random generator, the
+    preset path, the locked-parameter list and the editor settings. The product's audio
+    path owns its scratch buffers and the crossfade of its soft bypass.
 
     juce::AudioProcessor is a virtual base, so the most derived class constructs it with
     its own bus declaration.
@@ -21,13 +21,14 @@
 class TrellisProcessor : public virtual juce::AudioProcessor
 {
 public:
-    TrellisProcessor();
+    explicit TrellisProcessor (const juce::String& productName);
     ~TrellisProcessor() override;
 
-    /** Engages (true) or releases (false) the soft bypass crossfade. */
+    /** Engages (true) or releases (false) the soft bypass; a product crossfades its audio
+        path in its override. */
     virtual void setSoftBypass (bool engage);
 
-    const juce::String getName() const override { return "Plinth Vanta"; }
+    const juce::String getName() const override { return name; }
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -50,7 +51,6 @@ public:
     void setCurrentPresetPath (const juce::String& newPath);
 
     bool bypassState = false;
-    SoftBypass softBypass;
 
     double windowSize = 1.0;
     float brightness = 0.0f;
@@ -60,8 +60,6 @@ public:
 
     double sampleRate = 44100.0;
     int blockSize = 256;
-    juce::AudioBuffer<float> wetBuffer;
-    juce::AudioBuffer<float> dryBuffer;
 
     std::atomic<bool> dirty { false };
     int editorTimerInterval = 55;
@@ -75,6 +73,7 @@ public:
     juce::AudioPlayHead::CurrentPositionInfo position;
 
 private:
+    const juce::String name;
     std::atomic<std::shared_ptr<const juce::String>> currentPresetPath;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrellisProcessor)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/DriftModulator.h"
+#include "plugin/dsp/DriftModulator.h"
 
 /** The drift of one processing path: the modulator and the path gain applied after it. */
 struct DriftStage

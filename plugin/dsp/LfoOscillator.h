@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/LfoShapes.h"
-#include "plugin/LfoWave.h"
+#include "plugin/dsp/LfoShapes.h"
+#include "plugin/dsp/LfoWave.h"
 #include "trellis/audio/LinearRamp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -81,6 +81,10 @@ public:
     void syncLfoPhaseToTime (double timeInSeconds, double offset) noexcept;
 
     void resetOscillatorPhase (double radians) noexcept;
+
+    /** Back to phase 0 with the output smoother, the random-smooth filter and the held
+        sample-and-hold value cleared and the amplitude at its target; rate and wave stay. */
+    void resetOscillator() noexcept;
     double getLfoPhase() const noexcept { return phase; }
     void setLfoPhase (double radians) noexcept { phase = juce::jlimit (0.0, twoPi, radians); }
     void setLfoWave (int index) noexcept { waveIndex = index; }

@@ -1,4 +1,4 @@
-#include "plugin/SoftBypass.h"
+#include "plugin/dsp/SoftBypass.h"
 
 void SoftBypass::prepareSoftBypass (double sampleRate, double milliseconds) noexcept
 {

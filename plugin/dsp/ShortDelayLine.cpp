@@ -1,6 +1,12 @@
-#include "plugin/ShortDelayLine.h"
+#include "plugin/dsp/ShortDelayLine.h"
 
 #include <algorithm>
+
+void ShortDelayLine::clear() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    writeIndex = 0;
+}
 
 void ShortDelayLine::allocate (int minimumLength)
 {

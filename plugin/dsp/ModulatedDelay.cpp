@@ -1,4 +1,4 @@
-#include "plugin/ModulatedDelay.h"
+#include "plugin/dsp/ModulatedDelay.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "plugin/GainRamp.h"
+#include "plugin/dsp/GainRamp.h"
 
 void GainRamp::applyGainRamp (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {

@@ -1,4 +1,4 @@
-#include "plugin/DryDelayLine.h"
+#include "plugin/dsp/DryDelayLine.h"
 
 DryDelayLine::DryDelayLine()
 {

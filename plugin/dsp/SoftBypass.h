@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/GainRamp.h"
+#include "plugin/dsp/GainRamp.h"
 
 /** The crossfade between the processed and the dry signal when the effect is switched
     out (engaged) or back in (released).

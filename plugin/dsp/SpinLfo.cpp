@@ -1,4 +1,4 @@
-#include "plugin/SpinLfo.h"
+#include "plugin/dsp/SpinLfo.h"
 
 double SpinLfo::mapDisplayRate() noexcept
 {

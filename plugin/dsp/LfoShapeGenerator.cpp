@@ -1,7 +1,7 @@
-#include "plugin/LfoShapeGenerator.h"
+#include "plugin/dsp/LfoShapeGenerator.h"
 
-#include "plugin/LfoShapes.h"
-#include "plugin/LfoWave.h"
+#include "plugin/dsp/LfoShapes.h"
+#include "plugin/dsp/LfoWave.h"
 
 namespace
 {

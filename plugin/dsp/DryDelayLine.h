@@ -46,6 +46,14 @@ public:
         lastOutRight = right = f * bufferRight[r1] + (1.0f - f) * bufferRight[r];
     }
 
+    /** Silence; the delay keeps its length. */
+    void clear() noexcept
+    {
+        buffer.clear();
+        writeIndex = bufferLength - 1;
+        lastOutLeft = lastOutRight = 0.0f;
+    }
+
     float getDelay() const noexcept { return delay.current; }
     const trellis::LinearRamp& getDelayRamp() const noexcept { return delay; }
 

@@ -1,4 +1,4 @@
-#include "plugin/WavetableLfo.h"
+#include "plugin/dsp/WavetableLfo.h"
 
 WavetableLfo::WavetableLfo()
     : random (juce::Time::currentTimeMillis())

@@ -19,6 +19,9 @@ struct ShortDelayLine
     /** At least 400 samples; a line whose length changes starts silent. */
     void allocate (int minimumLength = defaultLength);
 
+    /** Silence, with the write position back at the start. */
+    void clear() noexcept;
+
     void push (float x) noexcept
     {
         buffer[(std::size_t) writeIndex] = x;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/ShortDelayLine.h"
+#include "plugin/dsp/ShortDelayLine.h"
 #include "trellis/audio/LinearRamp.h"
 
 /** The vibrato of a stereo pair: a delay of 3 samples plus up to 2 ms times depth,
@@ -40,6 +40,13 @@ public:
 
         left = outLeft;
         right = outRight;
+    }
+
+    /** Silences both lines; the depth and the sweep stay. */
+    void clearLines() noexcept
+    {
+        leftLine.clear();
+        rightLine.clear();
     }
 
     int getSweepSamples() const noexcept { return sweepSamples; }

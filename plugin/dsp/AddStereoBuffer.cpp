@@ -1,4 +1,4 @@
-#include "plugin/AddStereoBuffer.h"
+#include "plugin/dsp/AddStereoBuffer.h"
 
 void addStereoBuffer (juce::AudioBuffer<float>& destination, juce::AudioBuffer<float>& source, int numSamples) noexcept
 {

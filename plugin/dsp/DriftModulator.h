@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/LcgRandom.h"
-#include "plugin/WavetableLfo.h"
+#include "plugin/dsp/LcgRandom.h"
+#include "plugin/dsp/WavetableLfo.h"
 
 /** A slow random gain wobble of a stereo pair: each channel's gain follows a noisy
     target, one minus a random two-level wave plus a little noise, through a glide that

@@ -1,4 +1,4 @@
-#include "plugin/LfoOscillator.h"
+#include "plugin/dsp/LfoOscillator.h"
 
 LfoOscillator::LfoOscillator()
 {
@@ -60,6 +60,18 @@ void LfoOscillator::syncLfoPhaseToTime (double timeInSeconds, double offset) noe
 
     p = std::fmod (p, twoPi);
     phase = juce::jlimit (0.0, twoPi, p);
+}
+
+void LfoOscillator::resetOscillator() noexcept
+{
+    phase = 0.0;
+    rampValue = 0.0;
+    y = 0.0;
+    lastRaw = 0.0f;
+    lastSign = -1;
+    held = 0.0f;
+    randomFilter.reset();
+    amplitude.setCurrentAndTargetValue (amplitude.getTargetValue());
 }
 
 void LfoOscillator::resetOscillatorPhase (double radians) noexcept

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/LfoOscillator.h"
+#include "plugin/dsp/LfoOscillator.h"
 
 /** An oscillator that the "Vanta" switch spins up to its rate and down to a standstill
     over a ramp time; while stopped it holds its last output and glides its phase back
@@ -84,6 +84,17 @@ public:
     {
         prepareLfo (newSampleRate);
         setRunState (running);
+    }
+
+    /** The oscillator restarts at phase 0 with a settled output, in the same state; a
+        stopped unit glides from there to its rest phase. */
+    void resetSpin() noexcept
+    {
+        resetOscillator();
+        heldOutput = 0.5f;
+
+        if (state == Stopped)
+            startPhaseGlideFromHere();
     }
 
     /** Re-times the rest-phase glide for the oscillator's rate and finishes any glide. */

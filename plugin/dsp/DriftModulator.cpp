@@ -1,4 +1,4 @@
-#include "plugin/DriftModulator.h"
+#include "plugin/dsp/DriftModulator.h"
 
 DriftModulator::DriftModulator()
 {

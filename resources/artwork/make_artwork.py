@@ -72,16 +72,23 @@ def surface_rgba(surface):
     return out
 
 
-def png_bytes(pixels, level=6):
-    """PNG of RGBA or RGB rows. Every row uses the "up" filter, which the decoder undoes
-    with one subtraction a byte and which turns the flat areas and the unchanged parts of
-    a film strip's neighbouring rows into long runs of zeros for zlib."""
+def png_bytes(pixels):
+    """PNG of RGBA or RGB rows, every row filtered alike with "none" or "up", whichever
+    compresses better: both cost the decoder next to nothing, unlike the predicting
+    filters. The film strips take "none": their frames already repeat runs within a row."""
     h, w, channels = pixels.shape
     rows = pixels.reshape(h, w * channels)
     up = np.empty_like(rows)
     up[0] = rows[0]
     up[1:] = rows[1:] - rows[:-1]
-    raw = np.concatenate([np.full((h, 1), 2, np.uint8), up], axis=1).tobytes()
+    best = None
+    for kind, filtered in ((0, rows), (2, up)):
+        raw = np.concatenate([np.full((h, 1), kind, np.uint8), filtered], axis=1).tobytes()
+        packed = zlib.compress(raw, 9)
+        if best is None or len(packed) < len(best):
+            best = packed
+        if h > 4000:
+            break   # a film strip
 
     def chunk(kind, body):
         return (struct.pack(">I", len(body)) + kind + body
@@ -89,8 +96,8 @@ def png_bytes(pixels, level=6):
 
     colour_type = 6 if channels == 4 else 2
     header = struct.pack(">IIBBBBB", w, h, 8, colour_type, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-            + chunk(b"IDAT", zlib.compress(raw, level)) + chunk(b"IEND", b""))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", best)
+            + chunk(b"IEND", b""))
 
 
 class Output:
@@ -393,77 +400,111 @@ GEAR_FRAMES = 280
 GEAR_W, GEAR_H = 668, 100
 MODULE = 6.0                 # pitch diameter per tooth, in pixels
 TEETH_PER_LOOP = 8           # every wheel turns this many teeth in one loop
-# Every wheel has a multiple of four teeth and a quarter as many holes, so that turning
-# TEETH_PER_LOOP (a multiple of four) teeth brings teeth and holes back onto themselves.
+# Every wheel has a multiple of four teeth and a quarter as many spokes or holes, so that
+# turning TEETH_PER_LOOP (a multiple of four) teeth brings it back onto itself: frame 0
+# follows the last frame without a jump.
 
 
-def gear_path(ctx, cx, cy, teeth, angle):
-    pitch = MODULE * teeth / 2.0
-    outer = pitch + MODULE * 0.9
-    root = pitch - MODULE * 1.1
+def tooth_ring(ctx, cx, cy, teeth, angle, module):
+    pitch = module * teeth / 2.0
+    outer = pitch + module * 0.9
+    root = pitch - module * 1.1
     step = 2 * math.pi / teeth
     ctx.new_sub_path()
     for i in range(teeth):
         a = angle + i * step
-        pts = ((root, a - step * 0.5), (root, a - step * 0.30), (outer, a - step * 0.16),
-               (outer, a + step * 0.16), (root, a + step * 0.30))
-        for r, b in pts:
-            x, y = cx + r * math.cos(b), cy + r * math.sin(b)
-            if i == 0 and r == root and b == a - step * 0.5:
-                ctx.move_to(x, y)
-            else:
-                ctx.line_to(x, y)
+        ctx.arc(cx, cy, root, a - step * 0.5, a - step * 0.29)
+        for r, b in ((outer, a - step * 0.15), (outer, a + step * 0.15)):
+            ctx.line_to(cx + r * math.cos(b), cy + r * math.sin(b))
+        ctx.arc(cx, cy, root, a + step * 0.29, a + step * 0.5)
     ctx.close_path()
-    return pitch
 
 
-def draw_gear(ctx, cx, cy, teeth, angle, light, dark, holes):
-    pitch = gear_path(ctx, cx, cy, teeth, angle)
-    # Lightening holes that show the turn; their lighting stays with the scene.
-    hole_r = pitch * 0.22
-    for k in range(holes):
-        a = angle + k * 2 * math.pi / holes
-        hx, hy = cx + pitch * 0.55 * math.cos(a), cy + pitch * 0.55 * math.sin(a)
-        ctx.new_sub_path()
-        ctx.arc_negative(hx, hy, hole_r, 0, -2 * math.pi)
-    ctx.new_sub_path()
-    ctx.arc_negative(cx, cy, pitch * 0.12, 0, -2 * math.pi)
-    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
-    top = pitch + MODULE
-    ctx.set_source(light_gradient(cx - top, cy - top, cx + top, cy + top, light, dark))
-    ctx.fill_preserve()
-    rim = cairo.LinearGradient(cx - top, cy - top, cx + top, cy + top)
-    rim.add_color_stop_rgba(0, 1, 1, 1, 0.30)
+def draw_gear(ctx, cx, cy, teeth, angle, light, dark, module=MODULE, rim_alpha=1.0):
+    pitch = module * teeth / 2.0
+    root = pitch - module * 1.1
+    rim_inner = root - module * 1.3
+    hub = max(pitch * 0.24, module * 1.8)
+    windows = teeth // 4
+    reach = pitch + module
+    lit = light_gradient(cx - reach, cy - reach, cx + reach, cy + reach, light, dark)
+
+    ctx.push_group()
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    tooth_ring(ctx, cx, cy, teeth, angle, module)
+    ctx.set_source(lit)
+    ctx.fill()
+    # The web inside the rim sits a little lower: the light reaches it less.
+    ctx.arc(cx, cy, rim_inner, 0, 2 * math.pi)
+    ctx.set_source(light_gradient(cx - reach, cy - reach, cx + reach, cy + reach,
+                                  mix_hex(light, 0x000000, 0.22), mix_hex(dark, 0x000000, 0.10)))
+    ctx.fill()
+    # Windows between the spokes, cut through, with rounded corners.
+    ctx.set_operator(cairo.OPERATOR_CLEAR)
+    corner = module * 0.9
+    inner_r, outer_r = hub + module * 1.2 + corner, rim_inner - module * 0.7 - corner
+    if windows >= 4 and outer_r - inner_r > module:
+        spoke = module * 1.5
+        for k in range(windows):
+            a0 = angle + 2 * math.pi * k / windows
+            a1 = a0 + 2 * math.pi / windows
+            half_out = (spoke / 2 + corner) / outer_r
+            half_in = (spoke / 2 + corner) / inner_r
+            ctx.new_sub_path()
+            ctx.arc(cx, cy, outer_r, a0 + half_out, a1 - half_out)
+            ctx.arc_negative(cx, cy, inner_r, a1 - half_in, a0 + half_in)
+            ctx.close_path()
+            ctx.set_line_width(corner * 2)
+            ctx.fill_preserve()
+            ctx.stroke()
+    else:
+        for k in range(windows):
+            a = angle + 2 * math.pi * (k + 0.5) / windows
+            r = (hub + rim_inner) / 2
+            ctx.arc(cx + r * math.cos(a), cy + r * math.sin(a), (rim_inner - hub) * 0.32, 0,
+                    2 * math.pi)
+            ctx.fill()
+    ctx.set_operator(cairo.OPERATOR_OVER)
+    # Hub boss and axle.
+    ctx.arc(cx, cy, hub, 0, 2 * math.pi)
+    ctx.set_source(lit)
+    ctx.fill()
+    ctx.arc(cx, cy, hub * 0.42, 0, 2 * math.pi)
+    set_colour(ctx, 0x161617)
+    ctx.fill()
+    ctx.pop_group_to_source()
+    ctx.paint()
+
+    # Rim light along the teeth: bright where they face the top left.
+    tooth_ring(ctx, cx, cy, teeth, angle, module)
+    rim = cairo.LinearGradient(cx - reach, cy - reach, cx + reach, cy + reach)
+    rim.add_color_stop_rgba(0, 1, 1, 1, 0.28 * rim_alpha)
     rim.add_color_stop_rgba(0.5, 1, 1, 1, 0.0)
-    rim.add_color_stop_rgba(1, 0, 0, 0, 0.5)
+    rim.add_color_stop_rgba(1, 0, 0, 0, 0.45 * rim_alpha)
     ctx.set_source(rim)
-    ctx.set_line_width(2.0)
+    ctx.set_line_width(1.5)
     ctx.stroke()
-    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
-    # Hub.
-    ctx.arc(cx, cy, pitch * 0.24, 0, 2 * math.pi)
-    ctx.set_source(light_gradient(cx - 20, cy - 20, cx + 20, cy + 20, light, dark))
-    ctx.fill()
-    ctx.arc(cx, cy, pitch * 0.12, 0, 2 * math.pi)
-    set_colour(ctx, 0x141415)
-    ctx.fill()
+    ctx.arc(cx, cy, hub, 0, 2 * math.pi)
+    ctx.set_source(rim)
+    ctx.stroke()
 
 
-def gear_train():
-    """Wheels in a row, each meshing with the one before it."""
-    spec = [(24, 60, -14), (16, None, 64), (28, None, 20), (12, None, 82), (20, None, 30),
-            (16, None, 70), (24, None, 36)]
+def mix_hex(a, b, t):
+    r, g, bl = mix(a, b, t)
+    return int(round(r * 255)) << 16 | int(round(g * 255)) << 8 | int(round(bl * 255))
+
+
+def gear_train(spec, module):
+    """Wheels in a row, each meshing with the one before it: (teeth, centre x of the first
+    wheel or None, centre y)."""
     wheels = []
-    x = spec[0][1]
     prev = None
     for teeth, first_x, y in spec:
-        pitch = MODULE * teeth / 2.0
         if prev is None:
-            cx, cy = x, y
-            phase = 0.0
+            cx, cy, phase = first_x, y, 0.0
         else:
-            pteeth, px, py, pphase, pdir = prev
-            dist = MODULE * (teeth + pteeth) / 2.0
+            pteeth, px, py, pphase, _ = prev
+            dist = module * (teeth + pteeth) / 2.0
             dy = y - py
             cx = px + math.sqrt(max(dist * dist - dy * dy, 1.0))
             cy = y
@@ -474,33 +515,55 @@ def gear_train():
             phase = contact + math.pi + 2 * math.pi / teeth * (teeth_at_contact + 0.5)
         direction = 1 if len(wheels) % 2 == 0 else -1
         wheels.append((teeth, cx, cy, phase, direction))
-        prev = (teeth, cx, cy, phase, direction)
+        prev = wheels[-1]
     return wheels
 
 
+FRONT = gear_train([(24, 58, -12), (16, None, 66), (28, None, 22), (12, None, 84),
+                    (20, None, 32), (16, None, 74), (24, None, 30)], MODULE)
+BACK_MODULE = 7.0
+BACK = gear_train([(32, 20, 70), (32, None, 18), (32, None, 76), (32, None, 24)], BACK_MODULE)
+
+
+def gears_frame(f):
+    surface, ctx = new_surface(GEAR_W, GEAR_H)
+    g = cairo.LinearGradient(0, 0, 0, GEAR_H)
+    g.add_color_stop_rgb(0, *rgb(0x171718)[:3])
+    g.add_color_stop_rgb(1, *rgb(0x1c1c1d)[:3])
+    ctx.set_source(g)
+    ctx.paint()
+    loop = 2 * math.pi * TEETH_PER_LOOP * f / GEAR_FRAMES
+    # A second, darker train further back gives the window depth; it turns the other way.
+    for teeth, cx, cy, phase, direction in BACK:
+        draw_gear(ctx, cx, cy, teeth, phase - direction * loop / teeth, 0x2b2b2d, 0x1f1f20,
+                  BACK_MODULE, rim_alpha=0.35)
+    # Soft shade that the front train casts on the back one.
+    for teeth, cx, cy, phase, direction in FRONT:
+        ctx.arc(cx + 3, cy + 5, MODULE * teeth / 2.0 + MODULE, 0, 2 * math.pi)
+        ctx.set_source_rgba(0, 0, 0, 0.18)
+        ctx.fill()
+    for i, (teeth, cx, cy, phase, direction) in enumerate(FRONT):
+        light, dark = (0x5e5e61, 0x323234) if i % 2 == 0 else (0x535356, 0x2d2d2f)
+        draw_gear(ctx, cx, cy, teeth, phase + direction * loop / teeth, light, dark)
+    return surface_rgba(surface)[..., 1]
+
+
 def gears(out):
-    wheels = gear_train()
-    rows = []
-    for f in range(GEAR_FRAMES):
-        surface, ctx = new_surface(GEAR_W, GEAR_H)
-        g = cairo.LinearGradient(0, 0, 0, GEAR_H)
-        g.add_color_stop_rgb(0, *rgb(0x19191a)[:3])
-        g.add_color_stop_rgb(1, *rgb(0x1f1f20)[:3])
-        ctx.set_source(g)
-        ctx.paint()
-        for i, (teeth, cx, cy, phase, direction) in enumerate(wheels):
-            turn = 2 * math.pi * TEETH_PER_LOOP / teeth * f / GEAR_FRAMES
-            light, dark = (0x59595c, 0x303032) if i % 2 == 0 else (0x4b4b4e, 0x2a2a2c)
-            draw_gear(ctx, cx, cy, teeth, phase + direction * turn, light, dark, teeth // 4)
-        rows.append(surface_rgba(surface)[..., 0])
-    grey = np.concatenate(rows, axis=0)
+    grey = np.concatenate([gears_frame(f) for f in range(GEAR_FRAMES)], axis=0)
     pgm = out.path("gears.pgm")
     with open(pgm, "wb") as f:
         f.write(b"P5\n%d %d\n255\n" % (GEAR_W, GEAR_H * GEAR_FRAMES))
         f.write(grey.tobytes())
-    jpeg = subprocess.run(["cjpeg", "-quality", "88", "-progressive", pgm],
+    # Progressive with the fewest scans the format allows (DC, then all AC at once): the
+    # decoder then does little more work than for a baseline file. One grey channel keeps
+    # the file and its decoding small; the wheels are grey anyway.
+    scans = out.path("gears.scans")
+    with open(scans, "w") as f:
+        f.write("0: 0 0 0 0;\n0: 1 63 0 0;\n")
+    jpeg = subprocess.run(["cjpeg", "-quality", "82", "-progressive", "-scans", scans, pgm],
                           check=True, stdout=subprocess.PIPE).stdout
     os.remove(pgm)
+    os.remove(scans)
     out.write("gears.jpg", jpeg)
 
 

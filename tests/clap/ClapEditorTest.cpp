@@ -466,6 +466,7 @@ TEST_F (ClapEditor, OpensAndClosesFiftyTimesWithoutLeaking)
     }
 
     host.runTimers (plugin(), 300ms);
+    RecordProperty ("residentGrowthKb", std::to_string (residentKilobytes() - memoryBefore));
     EXPECT_EQ (host.timers.size(), timersBefore);
     EXPECT_EQ (parent.serverResources(), resourcesBefore) << "X resources (windows, colormaps, pixmaps...) left behind";
     EXPECT_LT (residentKilobytes() - memoryBefore, 16 * 1024) << "memory kept by 50 editors";

@@ -303,6 +303,8 @@ TEST_P (HostedEditor, OpensAndClosesFiftyTimesWithoutLeaking)
     }
 
     runMessageLoop (300);
+    RecordProperty ("residentGrowthKb", std::to_string (residentKilobytes() - memoryBefore));
+    RecordProperty ("colormapGrowth", std::to_string (probe.serverResources()["COLORMAP"] - colormapsBefore));
     EXPECT_EQ (withoutColormaps(), resourcesBefore) << "X resources left behind by 50 editors";
     EXPECT_LE (probe.serverResources()["COLORMAP"] - colormapsBefore, 2 * 50);
     EXPECT_LT (residentKilobytes() - memoryBefore, 16 * 1024) << "memory kept by 50 editors";

@@ -289,7 +289,7 @@ bool ClapEditorView::adjustSize (uint32_t& width, uint32_t& height) const
 
 bool ClapEditorView::setSize (uint32_t width, uint32_t height)
 {
-    if (window == nullptr)
+    if (window == nullptr || width == 0 || height == 0)
         return false;
 
     uint32_t currentWidth = 0, currentHeight = 0;

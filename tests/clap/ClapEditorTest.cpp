@@ -270,6 +270,9 @@ TEST_F (ClapEditor, ResizesThroughTheHostWithinItsLimits)
         GTEST_SKIP() << "the editor is not resizable";
     }
 
+    EXPECT_FALSE (gui->set_size (plugin(), 0, 0));
+    EXPECT_FALSE (gui->set_size (plugin(), width, 0));
+
     // whatever the editor, a size that adjust_size gives is one that set_size takes and keeps
     for (const auto [askedWidth, askedHeight] : { std::pair { 700u, 500u }, { 333u, 777u }, { 1100u, 990u } })
     {

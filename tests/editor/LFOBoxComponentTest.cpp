@@ -288,6 +288,9 @@ TEST_F (LFOBoxTest, LockMenuLocksAndSendsTheLockMessages)
     ASSERT_TRUE (sub.next());
     EXPECT_EQ (sub.getItem().text, "Unlock");
     EXPECT_EQ (sub.getItem().itemID, 6);
+    EXPECT_NE (sub.getItem().image, nullptr) << "the padlock icon";
+    EXPECT_TRUE (box.getLockIndicator().getImage().isValid());
+    EXPECT_EQ (box.getLockIndicator().getBounds(), juce::Rectangle<int> (8, 5, 13, 13));
 
     box.handleLockMenuResult (6);
     EXPECT_FALSE (box.isLocked());

@@ -191,6 +191,18 @@ void PlinthVantaProcessor::loadGlobalSettings()
     disableSidechain.store (settings.getPluginBool (sidechainSwitchKey, false));
 }
 
+bool PlinthVantaProcessor::saveGuiSettings()
+{
+    // other instances may have written the file since it was read
+    settings.reloadPluginSettings();
+    settings.setPluginDouble (windowSizeKey, juce::jlimit (0.5, 2.0, windowSize));
+    settings.setPluginDouble (brightnessKey, (double) brightness);
+    settings.setPluginDouble (contrastKey, (double) contrast);
+    settings.setPluginInt (animationKey, animation.load() ? 1 : 0);
+    settings.setPluginInt (sidechainSwitchKey, disableSidechain.load() ? 1 : 0);
+    return settings.savePluginSettings();
+}
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new PlinthVantaProcessor();

@@ -59,6 +59,11 @@ public:
     /** Reads the editor settings and the product's switches from the settings files. */
     void loadGlobalSettings();
 
+    /** Writes the window size, brightness, contrast, animation and side-chain switches to
+        the plug-in-wide settings file; false when the file could not be written. Called by
+        the editor on the message thread. */
+    bool saveGuiSettings();
+
     // The state, preset and clipboard operations (PlinthVantaState does the work).
     std::unique_ptr<juce::XmlElement> createStateXml() { return state.createStateXml(); }
     bool applyStateXml (const juce::XmlElement* element, bool presetMode) { return state.applyStateXml (element, presetMode); }

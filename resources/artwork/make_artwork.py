@@ -295,6 +295,12 @@ def background(out):
     g.add_color_stop_rgb(1, *mix(BODY, 0x000000, 0.06))
     ctx.set_source(g)
     ctx.paint()
+    # The one light, from the top left.
+    light = cairo.RadialGradient(0, 0, 0, 0, 0, 1300)
+    light.add_color_stop_rgba(0, 1, 1, 1, 0.035)
+    light.add_color_stop_rgba(1, 1, 1, 1, 0.0)
+    ctx.set_source(light)
+    ctx.paint()
     # Top bar: a slightly darker band with a lit edge below it.
     bar = 92
     g = cairo.LinearGradient(0, 0, 0, bar)
@@ -683,39 +689,33 @@ def draw_power(ctx, w, h):
 
 def note_shape(ctx, w, h):
     # An eighth note: head, stem and flag.
-    cx, cy = w / 2 - 3, h / 2 + 8
+    cx, cy = w / 2 - 4, h / 2 + 10
     ctx.save()
     ctx.translate(cx, cy)
     ctx.rotate(math.radians(-22))
-    ctx.scale(1.25, 0.9)
-    ctx.arc(0, 0, 5.2, 0, 2 * math.pi)
+    ctx.scale(1.3, 0.92)
+    ctx.arc(0, 0, 6.6, 0, 2 * math.pi)
     ctx.restore()
     ctx.fill()
-    ctx.rectangle(cx + 4.6, cy - 22, 2.6, 21)
+    ctx.rectangle(cx + 6.0, cy - 28, 3.2, 27)
     ctx.fill()
-    ctx.move_to(cx + 7.2, cy - 22)
-    ctx.curve_to(cx + 9, cy - 16, cx + 16, cy - 15, cx + 13, cy - 6)
-    ctx.curve_to(cx + 13, cy - 11, cx + 10, cy - 13, cx + 7.2, cy - 14)
+    ctx.move_to(cx + 9.2, cy - 28)
+    ctx.curve_to(cx + 11, cy - 20, cx + 20, cy - 19, cx + 16, cy - 7)
+    ctx.curve_to(cx + 16, cy - 13.5, cx + 12.5, cy - 16.5, cx + 9.2, cy - 17.5)
     ctx.close_path()
     ctx.fill()
 
 
 def sync(out):
-    for name, lit in (("sync_on.png", True), ("sync_off.png", False)):
-        w = h = 52
-        glyph, gctx = new_surface(w, h)
-        gctx.set_source_rgb(0, 0, 0)
-        note_shape(gctx, w, h)
-        alpha = alpha_plane(glyph)
-        if lit:
-            halo = gaussian_blur_alpha(alpha, 3.0) * 0.55
-            colour = np.zeros((h, w, 4))
-            acc = np.array(rgb(ACCENT)[:3])
-            total = np.clip(alpha + halo * (1 - alpha), 0, 1)
-            pixels = rgba_from_alpha(total, ACCENT)
-        else:
-            pixels = rgba_from_alpha(alpha, 0x7a4a30)
-        out.write(name, png_bytes(pixels))
+    """The LFO Sync pair: a dim note while off, a bright one with a soft halo while on."""
+    w = h = 52
+    glyph, ctx = new_surface(w, h)
+    ctx.set_source_rgb(0, 0, 0)
+    note_shape(ctx, w, h)
+    alpha = alpha_plane(glyph)
+    halo = gaussian_blur_alpha(alpha, 3.0) * 0.55
+    out.write("sync_on.png", png_bytes(rgba_from_alpha(alpha + halo * (1 - alpha), ACCENT)))
+    out.write("sync_off.png", png_bytes(rgba_from_alpha(alpha, 0x7a4a30)))
 
 
 # Keys ----------------------------------------------------------------------------------------
@@ -750,26 +750,32 @@ def key_body(ctx, w, h, lit):
 
 
 def play_symbol(ctx, cx, cy):
-    ctx.move_to(cx - 11, cy - 15)
-    ctx.line_to(cx + 16, cy)
-    ctx.line_to(cx - 11, cy + 15)
+    ctx.move_to(cx - 14, cy - 19)
+    ctx.line_to(cx + 20, cy)
+    ctx.line_to(cx - 14, cy + 19)
     ctx.close_path()
     ctx.set_line_join(cairo.LINE_JOIN_ROUND)
-    ctx.set_line_width(5)
+    ctx.set_line_width(6)
     ctx.stroke_preserve()
     ctx.fill()
 
 
 def chain_symbol(ctx, cx, cy):
-    ctx.set_line_width(5.5)
-    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
-    for dx in (-9, 9):
-        ctx.save()
-        ctx.translate(cx + dx, cy)
-        ctx.rotate(math.radians(-35))
-        rounded_rect(ctx, -13, -7, 26, 14, 7)
-        ctx.restore()
-        ctx.stroke()
+    # Two oval links along the diagonal, the second passing through the first: the one
+    # in front is cut where it crosses over the other, so they read as interlocked.
+    ctx.set_line_width(6)
+    ctx.save()
+    ctx.translate(cx, cy)
+    ctx.rotate(math.radians(-40))
+    rounded_rect(ctx, -30, -9, 36, 18, 9)
+    ctx.stroke()
+    ctx.set_operator(cairo.OPERATOR_CLEAR)
+    ctx.rectangle(-9, -14, 6, 8)
+    ctx.fill()
+    ctx.set_operator(cairo.OPERATOR_OVER)
+    rounded_rect(ctx, -6, -9, 36, 18, 9)
+    ctx.stroke()
+    ctx.restore()
 
 
 def key(out, name, symbol, lit):
@@ -781,8 +787,16 @@ def key(out, name, symbol, lit):
     symbol(gctx, cx, cy)
     alpha = alpha_plane(glyph)
     if lit:
-        halo = gaussian_blur_alpha(alpha, 5.0)
-        halo_img = rgba_from_alpha(np.clip(halo * 0.9, 0, 1), ACCENT)
+        # The symbol glows: a wide faint warmth on the key face, a tighter halo, then the
+        # symbol itself in the accent colour.
+        warmth = cairo.RadialGradient(cx, cy, 0, cx, cy, 48)
+        warmth.add_color_stop_rgba(0, *rgb(ACCENT)[:3], 0.16)
+        warmth.add_color_stop_rgba(1, *rgb(ACCENT)[:3], 0.0)
+        rounded_rect(ctx, 10, 6, w - 22, h - 26, 14)
+        ctx.set_source(warmth)
+        ctx.fill()
+        halo = gaussian_blur_alpha(alpha, 6.0)
+        halo_img = rgba_from_alpha(np.clip(halo * 1.3, 0, 1), ACCENT)
         ctx.set_source_surface(image_surface(halo_img), 0, 0)
         ctx.paint()
         sym = rgba_from_alpha(alpha, ACCENT)
@@ -879,6 +893,56 @@ def lock_d(open_shackle):
     return body + keyhole + shackle
 
 
+def polygon_d(points):
+    """A closed polygon turning clockwise on screen, whichever way the points run, so that
+    overlapping pieces stay filled under the nonzero rule."""
+    area = sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]))
+    if area < 0:
+        points = points[::-1]
+    return "M" + "L".join("%.0f %.0f" % p for p in points) + "Z"
+
+
+def bezier(p0, p1, p2, p3, n=16):
+    pts = []
+    for i in range(n + 1):
+        t = i / n
+        u = 1 - t
+        pts.append((u ** 3 * p0[0] + 3 * u * u * t * p1[0] + 3 * u * t * t * p2[0] + t ** 3 * p3[0],
+                    u ** 3 * p0[1] + 3 * u * u * t * p1[1] + 3 * u * t * t * p2[1] + t ** 3 * p3[1]))
+    return pts
+
+
+def leaf(base, tip, bulge):
+    """An almond leaf from its base to its tip, bulging by the given fraction each side."""
+    (bx, by), (tx, ty) = base, tip
+    dx, dy = tx - bx, ty - by
+    nx, ny = -dy * bulge, dx * bulge
+    side_a = bezier(base, (bx + dx * 0.25 + nx, by + dy * 0.25 + ny),
+                    (bx + dx * 0.75 + nx, by + dy * 0.75 + ny), tip)
+    side_b = bezier(tip, (bx + dx * 0.75 - nx, by + dy * 0.75 - ny),
+                    (bx + dx * 0.25 - nx, by + dy * 0.25 - ny), base)
+    return side_a[:-1] + side_b[:-1]
+
+
+def disc(cx, cy, r, n=40):
+    return [(cx + r * math.cos(2 * math.pi * i / n), cy + r * math.sin(2 * math.pi * i / n))
+            for i in range(n)]
+
+
+def logo_path():
+    """The maker's mark: a sprout rising from a mound of moss towards a bright dot, in a
+    ring. Nonzero filling: the ring's inner circle runs against its outer one."""
+    ring = circle_d(750, 750, 720) + circle_d(750, 750, 628, clockwise=False)
+    stem = ([(712, 1190)] + bezier((712, 1190), (712, 1040), (700, 930), (724, 800), 10)[1:]
+            + bezier((788, 800), (772, 930), (788, 1040), (788, 1190), 10))
+    mound = (bezier((400, 1215), (520, 1080), (980, 1080), (1100, 1215), 20)
+             + bezier((1100, 1215), (960, 1245), (540, 1245), (400, 1215), 20)[1:-1])
+    pieces = [stem, mound, leaf((730, 930), (440, 760), 0.30), leaf((770, 850), (1080, 620), 0.30),
+              disc(750, 455, 105)]
+    return ('<path fill="#000000" d="%s"/>'
+            % (ring + "".join(polygon_d(p) for p in pieces)))
+
+
 def glyphs():
     g = {}
     # Corner resizer: an L bracket along the right and bottom edges, rounded ends.
@@ -887,15 +951,7 @@ def glyphs():
         "A56 56 0 0 1 392 96Z"))
     g["locksolid.svg"] = svg(512, 512, svg_path(lock_d(False)))
     g["unlocksolid.svg"] = svg(512, 512, svg_path(lock_d(True)))
-    # Maker logo: a sprout with two leaves under a bright dot, in a ring.
-    logo = (circle_d(750, 750, 700) + circle_d(750, 750, 600)
-            + "M712 1280V860C712 760 660 690 560 650C500 740 520 860 640 900C660 906 680 910 700 912"
-              "L712 1280Z"
-            + "M788 1280L800 780C800 660 860 580 980 540C1050 640 1020 780 880 830C850 840 820 846"
-              " 800 850L788 1280Z"
-            + "M690 1280H810V1320H690Z"
-            + circle_d(750, 360, 110))
-    g["brightmosslogo.svg"] = svg(1500, 1500, svg_path(logo))
+    g["brightmosslogo.svg"] = svg(1500, 1500, logo_path())
     # Social links: plain pictures of what each network is about.
     g["discord.svg"] = svg(640, 512, svg_path(   # a chat bubble with two eyes
         rrect_d(64, 64, 512, 320, 120) + "M200 380L168 470L300 380Z"

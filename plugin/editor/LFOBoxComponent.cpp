@@ -1,6 +1,8 @@
 #include "plugin/editor/LFOBoxComponent.h"
 
-#include "plugin/editor/EditorArtwork.h"
+#include "trellis/gui/LockMenuIcons.h"
+
+#include <PlinthVantaArtwork.h>
 
 namespace
 {
@@ -45,7 +47,7 @@ LFOBoxComponent::LFOBoxComponent()
 
     rebuildShape();
 
-    lockImage = EditorArtwork::loadImage ("lock_png");
+    lockImage = juce::ImageFileFormat::loadFrom (PlinthVantaArtwork::lock_png, (size_t) PlinthVantaArtwork::lock_pngSize);
     lockIndicator.setImage (lockImage, juce::RectanglePlacement::centred);
     lockIndicator.setInterceptsMouseClicks (false, false);
     lockIndicator.setBounds (8, 5, 13, 13);
@@ -366,16 +368,6 @@ void LFOBoxComponent::handleShapeMenuResult (int itemId)
     startEditGuard();
 }
 
-std::unique_ptr<juce::Drawable> LFOBoxComponent::createMenuIcon (const char* resourceName) const
-{
-    auto icon = EditorArtwork::loadDrawable (resourceName);
-
-    if (icon != nullptr)
-        icon->replaceColour (juce::Colours::black, findColour (juce::Label::textColourId));
-
-    return icon;
-}
-
 void LFOBoxComponent::showLockMenu()
 {
     lockMenu.clear();
@@ -387,11 +379,11 @@ void LFOBoxComponent::showLockMenu()
 
     if (locked)
     {
-        lockItems.addItem (unlockItem, "Unlock", true, false, createMenuIcon ("locksolid_svg"));
+        lockItems.addItem (unlockItem, "Unlock", true, false, trellis::makePadlockIcon (true, findColour (juce::Label::textColourId)));
     }
     else
     {
-        lockItems.addItem (lockItem, "Lock", true, false, createMenuIcon ("unlocksolid_svg"));
+        lockItems.addItem (lockItem, "Lock", true, false, trellis::makePadlockIcon (false, findColour (juce::Label::textColourId)));
     }
 
     lockItems.addSeparator();

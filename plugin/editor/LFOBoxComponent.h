@@ -94,7 +94,6 @@ public:
 private:
     void startEditGuard();
     void writePhaseParameter();
-    std::unique_ptr<juce::Drawable> createMenuIcon (const char* resourceName) const;
 
     juce::CriticalSection shapeLock;
     LfoShapeGenerator generator;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws every picture the editor embeds and writes it into a build folder.
 
-    make_artwork.py OUTPUT_FOLDER FONT_FOLDER
+    make_artwork.py OUTPUT_FOLDER FONT_FOLDER [CJPEG]
 
 The editor's look lives here as drawing code: knob film strips, keys, top-bar icons, the
 gears film strip, the window background, the padlocks and the vector glyphs. The two
@@ -566,7 +566,7 @@ def gears(out):
     scans = out.path("gears.scans")
     with open(scans, "w") as f:
         f.write("0: 0 0 0 0;\n0: 1 63 0 0;\n")
-    jpeg = subprocess.run(["cjpeg", "-quality", "82", "-progressive", "-scans", scans, pgm],
+    jpeg = subprocess.run([CJPEG, "-quality", "82", "-progressive", "-scans", scans, pgm],
                           check=True, stdout=subprocess.PIPE).stdout
     os.remove(pgm)
     os.remove(scans)
@@ -985,14 +985,22 @@ def glyphs():
 # Fonts ---------------------------------------------------------------------------------------
 
 def fonts(out, font_folder):
+    import logging
     from fontTools import subset
     from fontTools.ttLib import TTFont
 
-    # Latin-1, the common punctuation and the few symbols the editor writes.
-    unicodes = (list(range(0x20, 0x7f)) + list(range(0xa0, 0x100))
-                + [0x131, 0x152, 0x153, 0x2013, 0x2014, 0x2018, 0x2019, 0x201a, 0x201c,
-                   0x201d, 0x201e, 0x2022, 0x2026, 0x2030, 0x2039, 0x203a, 0x20ac, 0x2122,
-                   0x2190, 0x2191, 0x2192, 0x2193, 0x2212, 0x00d7, 0x2248, 0x2264, 0x2265])
+    # The source's kerning subtable outgrows its 16-bit length field, which the reader
+    # mends with a warning; the cut one fits again.
+    logging.getLogger("fontTools").setLevel(logging.ERROR)
+
+    # Latin-1 and Latin Extended-A (the letters of preset names typed in most European
+    # languages), the common punctuation and the few signs the value texts use.
+    unicodes = (list(range(0x20, 0x7f)) + list(range(0xa0, 0x180))
+                + [0x192, 0x2c6, 0x2c7, 0x2d8, 0x2d9, 0x2da, 0x2db, 0x2dc, 0x2dd]
+                + list(range(0x2010, 0x2023)) + [0x2026, 0x2030, 0x2039, 0x203a, 0x2044,
+                                                 0x20ac, 0x2122, 0x2190, 0x2191, 0x2192,
+                                                 0x2193, 0x2212, 0x2248, 0x2260, 0x2264,
+                                                 0x2265, 0x221e])
     for source, name in (("OpenSans-Regular.ttf", "OpenSans-Regular.ttf"),
                          ("OpenSans-Bold.ttf", "OpenSans-Bold.ttf")):
         options = subset.Options()
@@ -1000,6 +1008,8 @@ def fonts(out, font_folder):
         options.notdef_outline = True
         options.recalc_timestamp = False
         options.drop_tables += ["DSIG"]
+        # The framework's text layout on Linux kerns from the old table only.
+        options.legacy_kern = True
         font = TTFont(os.path.join(font_folder, source), recalcTimestamp=False)
         subsetter = subset.Subsetter(options)
         subsetter.populate(unicodes=unicodes)
@@ -1014,9 +1024,15 @@ def fonts(out, font_folder):
 
 # -------------------------------------------------------------------------------------------
 
+CJPEG = "cjpeg"
+
+
 def main():
-    if len(sys.argv) != 3:
+    global CJPEG
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
+    if len(sys.argv) == 4:
+        CJPEG = sys.argv[3]
     out = Output(sys.argv[1])
 
     background(out)

@@ -385,14 +385,23 @@ TEST (Artwork, TypefacesLoadAsOpenSans)
         EXPECT_EQ (typeface->getName(), "Open Sans");
         EXPECT_EQ (typeface->getStyle(), face.style);
 
-        // Letters, digits and the signs the value texts use all have outlines.
-        for (const auto* text : { "VANTA", "Rate 1/16", "-12.5 dB", "100%", "\xc3\xa4\xc3\xa9\xc3\xb1" })
-        {
+        const juce::Font font = juce::Font (typeface).withHeight (100.0f);
+        const auto outline = [&font] (juce::juce_wchar c) {
             juce::Path path;
             juce::GlyphArrangement glyphs;
-            glyphs.addLineOfText (juce::Font (typeface).withHeight (16.0f), juce::String::fromUTF8 (text), 0.0f, 0.0f);
+            glyphs.addLineOfText (font, juce::String::charToString (c), 0.0f, 0.0f);
             glyphs.createPath (path);
-            EXPECT_FALSE (path.isEmpty()) << text;
-        }
+            return path.toString();
+        };
+
+        // Letters of European preset names, digits and the signs of the value texts have
+        // glyphs of their own, not the placeholder that a character outside the cut gets.
+        const auto placeholder = outline (0x4e00);
+
+        for (const auto c : juce::String::fromUTF8 ("VANTAhz09%/.-+\xc3\xa4\xc3\xa9\xc3\xb1\xc3\x9f\xc5\x81\xc5\x9b\xc4\x8d\xc5\x91\xe2\x80\x93\xe2\x82\xac"))
+            EXPECT_NE (outline (c), placeholder) << "U+" << juce::String::toHexString ((int) c);
+
+        // The pairs are kerned: "AV" is narrower than its two letters apart.
+        EXPECT_LT (font.getStringWidthFloat ("AV"), font.getStringWidthFloat ("A") + font.getStringWidthFloat ("V") - 2.0f);
     }
 }

@@ -142,24 +142,33 @@ SharedData::ImageSet SharedData::decodeImageSet (float brightness, float contras
         images[index] = std::move (image);
     };
 
-    // The largest images go to workers first; the calling thread takes the last one.
-    static constexpr std::array<size_t, numImages> largestFirst { 9, 1, 2, 4, 3, 0, 5, 6, 7, 8 };
-    std::vector<std::thread> workers;
-    workers.reserve (numImages - 1);
+    // Each worker decodes its images in turn. The gears strip and the two large knob strips
+    // take most of the time, so each has a worker of its own; the calling thread takes the gears.
+    using Work = std::vector<size_t>;
+    const std::vector<Work> plan { { 9 }, { 1 }, { 2 }, { 4 }, { 3 }, { 0, 5, 6, 7, 8 } };
 
-    for (size_t i = 0; i + 1 < largestFirst.size(); ++i)
+    auto decodeAll = [&decode] (const Work& work)
+    {
+        for (auto index : work)
+            decode (index);
+    };
+
+    std::vector<std::thread> workers;
+    workers.reserve (plan.size());
+
+    for (size_t i = 1; i < plan.size(); ++i)
     {
         try
         {
-            workers.emplace_back (decode, largestFirst[i]);
+            workers.emplace_back (decodeAll, plan[i]);
         }
         catch (const std::system_error&)
         {
-            decode (largestFirst[i]);
+            decodeAll (plan[i]);
         }
     }
 
-    decode (largestFirst.back());
+    decodeAll (plan.front());
 
     for (auto& worker : workers)
         worker.join();

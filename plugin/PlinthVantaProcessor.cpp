@@ -29,7 +29,8 @@ PlinthVantaProcessor::PlinthVantaProcessor()
     : juce::AudioProcessor (buses()),
       TrellisProcessor (PlinthVantaIdentity::name),
       juce::Thread (PlinthVantaIdentity::name + juce::String (TRELLIS_PROTECTED_LITERAL (" Services"))),
-      notifications (trellis::constants::productIdentifier)
+      notifications (trellis::constants::productIdentifier),
+      imageStore (SharedData::getInstance())
 {
     setCurrentPresetPath (TRELLIS_PROTECTED_LITERAL ("Init"));
 
@@ -40,6 +41,7 @@ PlinthVantaProcessor::PlinthVantaProcessor()
         engine.softBypass.switchSoftBypass (false);
 
     loadGlobalSettings();
+    lookAndFeel = std::make_unique<trellis::TrellisLookAndFeel>();
     clicks.decodeEmbeddedClicks();
     createParameters (*this, [this] (const juce::String& name, float normalised) { onParameterValueChanged (name, normalised); });
     engine.bindSmoothedValues ({ &balance->valueRamp, &tremolo->valueRamp, &mix->valueRamp });
@@ -187,6 +189,11 @@ void PlinthVantaProcessor::loadGlobalSettings()
     windowSize = juce::jlimit (0.5, 2.0, settings.getPluginDouble (windowSizeKey, 1.0));
     brightness = (float) juce::jlimit (-0.5, 0.5, settings.getPluginDouble (brightnessKey, 0.0));
     contrast = (float) juce::jlimit (-0.5, 0.5, settings.getPluginDouble (contrastKey, 0.0));
+
+    // Without a callback the store re-renders here, before the constructor goes on.
+    if (brightness != 0.0f || contrast != 0.0f)
+        imageStore->applyBrightnessContrast (brightness, contrast, nullptr);
+
     animation.store (settings.getPluginBool (animationKey, true));
     disableSidechain.store (settings.getPluginBool (sidechainSwitchKey, false));
 }

@@ -2,6 +2,8 @@
 
 #include "trellis/audio/PluginNotifications.h"
 #include "trellis/audio/TrellisProcessor.h"
+#include "trellis/gui/SharedData.h"
+#include "trellis/gui/TrellisLookAndFeel.h"
 
 #include "plugin/ClickPlayer.h"
 #include "plugin/PlinthVantaEngine.h"
@@ -107,6 +109,12 @@ private:
 public:
     /** The news check: its items and its flag for unseen news are read by the editor. */
     trellis::PluginNotifications notifications;
+
+    /** Handed to the editor; created after the settings are read. */
+    std::unique_ptr<trellis::TrellisLookAndFeel> lookAndFeel;
+
+    /** The process's image store, kept alive while this processor lives; released first. */
+    std::shared_ptr<SharedData> imageStore;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlinthVantaProcessor)

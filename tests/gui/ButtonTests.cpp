@@ -189,3 +189,18 @@ TEST_F (ButtonTest, LockingFromTheMenu)
     ASSERT_TRUE (guitest::pumpUntil ([&] { return actionListener.messages.size() >= 3; }));
     EXPECT_EQ (actionListener.messages, (juce::StringArray { "LockParameterUpdate", "LockParameterAll", "unLockParameterAll" }));
 }
+
+TEST_F (ButtonTest, WithoutImagesTheButtonHasNoSizeAndDrawsNothing)
+{
+    button.attachParameter (&sync, juce::Image(), juce::Image(), 30, 40);
+    button.setImageScale (2);
+    EXPECT_EQ (button.imageWidth, 0);
+    EXPECT_EQ (button.getWidth(), 0);
+    EXPECT_EQ (button.getHeight(), 0);
+
+    button.setSize (20, 20);
+    juce::Image canvas (juce::Image::ARGB, 20, 20, true, juce::SoftwareImageType());
+    juce::Graphics g (canvas);
+    button.paintButton (g, false, false);
+    EXPECT_EQ (canvas.getPixelAt (10, 10).getARGB(), 0u);
+}

@@ -354,3 +354,31 @@ TEST_F (KnobTest, FadingBubbleShowsTheValueAboveTheKnobAndFadesInAgainAfterFadin
     EXPECT_TRUE (guitest::pumpUntil ([&] { return bubble->getAlpha() > 0.5f; }));
     release();
 }
+
+TEST_F (KnobTest, PopUpBubblePointsAtTheKnobAndGoesAwayAfterRelease)
+{
+    bind (&mix);
+    knob.setValueDisplayMode (1, &window);
+    press (leftButton);
+
+    ASSERT_NE (knob.popupBubble, nullptr);
+    EXPECT_EQ (knob.popupBubble->getParentComponent(), &window);
+    EXPECT_EQ (knob.popupBubble->getText(), "25%");
+    EXPECT_TRUE (knob.popupBubble->isVisible());
+
+    release();
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return knob.popupBubble == nullptr; }, 2000)) << "deleted 500 ms after release";
+}
+
+TEST_F (KnobTest, WithoutABubbleParentTheBubblesStayOutOfTheWindow)
+{
+    bind (&mix);
+    knob.setValueDisplayMode (2, nullptr);
+    press (leftButton);
+    release();
+
+    ASSERT_NE (knob.fadingBubble, nullptr);
+    EXPECT_EQ (knob.fadingBubble->getParentComponent(), nullptr);
+    guitest::pumpMessages (700); // its fade-out has nothing to draw on and must not fail
+    EXPECT_EQ (knob.fadingBubble->getAlpha(), 0.0f);
+}

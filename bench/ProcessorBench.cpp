@@ -55,6 +55,46 @@ std::unique_ptr<PlinthVantaProcessor> fullDepthProcessor (int blockSize, int wav
     return processor;
 }
 
+// A transport that plays at 120 bpm and moves on by the block that it is asked for.
+struct PlayingHead : juce::AudioPlayHead
+{
+    double timeInSeconds = 0.0;
+    double blockSeconds = 0.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setTimeInSeconds (timeInSeconds);
+        info.setIsPlaying (true);
+        const_cast<PlayingHead*> (this)->timeInSeconds += blockSeconds;
+        return info;
+    }
+};
+
+// As a user first runs it: defaults (synced 1/8, "Vanta" on), the three depths at 1, the
+// transport playing.
+std::unique_ptr<PlinthVantaProcessor> synchronisedProcessor (int blockSize, int wave, PlayingHead& head)
+{
+    isolateFromTheMachine();
+    auto processor = std::make_unique<PlinthVantaProcessor>();
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    processor->setBusesLayout (layout);
+
+    processor->lfoWave->setValueNotifyingHost ((float) wave / 9.0f);
+    processor->tremolo->setValueNotifyingHost (1.0f);
+    processor->vibrato->setValueNotifyingHost (1.0f);
+    processor->panner->setValueNotifyingHost (1.0f);
+    head.blockSeconds = blockSize / 48000.0;
+    processor->setPlayHead (&head);
+    processor->prepareToPlay (48000.0, blockSize);
+    return processor;
+}
+
 void fillSignal (juce::AudioBuffer<float>& buffer)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -111,6 +151,22 @@ BENCHMARK (processBlockFullDepth)
     ->Args ({ 4096, 0 })
     ->Args ({ 512, 7 })
     ->Args ({ 512, 9 });
+
+// The same with the defaults, synced and playing; arguments: block size, wave index.
+static void processBlockSyncedPlaying (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    PlayingHead head;
+    auto processor = synchronisedProcessor (blockSize, (int) state.range (1), head);
+    measureBlocks (state, *processor, blockSize);
+    processor->setPlayHead (nullptr);
+}
+BENCHMARK (processBlockSyncedPlaying)
+    ->ArgNames ({ "block", "wave" })
+    ->Args ({ 64, 0 })
+    ->Args ({ 512, 0 })
+    ->Args ({ 64, 7 })
+    ->Args ({ 512, 7 });
 
 //==============================================================================
 // Per-sample calls of the units.

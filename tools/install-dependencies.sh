@@ -9,7 +9,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth libxres-dev libxtst-dev zam-plugins
+    xvfb xauth libxres-dev libxtst-dev zam-plugins calf-plugins
     python3-cairo python3-numpy python3-fonttools libjpeg-turbo-progs fonts-open-sans
 )
 

@@ -7,13 +7,23 @@ std::unique_ptr<juce::AudioPluginFormat> makeFormat (HostedPlugin::Format format
     if (format == HostedPlugin::Format::vst3)
         return std::make_unique<juce::VST3PluginFormat>();
 
+    if (format == HostedPlugin::Format::lv2)
+        return std::make_unique<juce::LV2PluginFormat>();
+
     return std::make_unique<juce::VSTPluginFormat>();
 }
 } // namespace
 
 juce::String HostedPlugin::formatName (Format format)
 {
-    return format == Format::vst3 ? "VST3" : "VST";
+    switch (format)
+    {
+        case Format::vst3: return "VST3";
+        case Format::lv2:  return "LV2";
+        case Format::vst2: break;
+    }
+
+    return "VST";
 }
 
 juce::OwnedArray<juce::PluginDescription> HostedPlugin::scan (Format format, const juce::String& path)

@@ -11,7 +11,8 @@ public:
     enum class Format
     {
         vst3,
-        vst2
+        vst2,
+        lv2 // the path is the plug-in's URI
     };
 
     static juce::String formatName (Format format);

@@ -40,6 +40,8 @@ void PlinthVantaEngine::prepare (double newSampleRate, int maximumBlockSize, boo
     for (auto* spin : spinUnits())
         spin->prepareSpinLfo (sampleRate, spinning);
 
+    vibratoOutput.prepare (sampleRate);
+    panOutput.prepare (sampleRate);
     displayLfo.displayFlag = true;
 
     for (auto* ramp : { &ownBalance, &ownTremolo, &ownMix })
@@ -61,6 +63,9 @@ void PlinthVantaEngine::reset() noexcept
 
     for (auto* spin : spinUnits())
         spin->resetSpin();
+
+    vibratoOutput.reset();
+    panOutput.reset();
 
     for (auto* scratch : { &wetBuffer, &dryBuffer, &sidechainBuffer })
         scratch->clear();
@@ -95,8 +100,8 @@ void PlinthVantaEngine::update (const Settings& settings) noexcept
     }
 
     tremoloLfo.setLfoAmplitude (settings.tremoloDepth);
-    vibratoLfo.setLfoAmplitude (1.0f);
-    panLfo.setLfoAmplitude (settings.panDepth);
+    vibratoOutput.setAmplitude (1.0f);
+    panOutput.setAmplitude (settings.panDepth);
 
     const auto depth = (float) (0.5 * (double) settings.vibratoDepth);
     mainVibrato.setModulatedDelayDepth (depth);
@@ -212,10 +217,6 @@ void PlinthVantaEngine::process (const Block& block, ClickPlayer* clicks) noexce
     auto& balanceRamp = *smoothed.balance;
     auto& tremoloRamp = *smoothed.tremolo;
     auto& mixRamp = *smoothed.mix;
-    const auto shareShapes = shareOscillatorWork && vibratoLfo.runsInLockstepWith (tremoloLfo)
-                          && panLfo.runsInLockstepWith (tremoloLfo);
-    ++processedBlocks;
-    sharedShapeBlocks += shareShapes ? 1u : 0u;
 
     for (int i = 0; i < n; ++i)
     {
@@ -252,11 +253,11 @@ void PlinthVantaEngine::process (const Block& block, ClickPlayer* clicks) noexce
         sl = juce::jlimit (-1.0f, 1.0f, sl * sideDrift.gain);
         sr = juce::jlimit (-1.0f, 1.0f, sr * sideDrift.gain);
 
-        const auto v = shareShapes ? vibratoLfo.nextSpinValueSharing (tremoloLfo) : vibratoLfo.nextSpinValue();
+        const auto v = vibratoOutput.next (tremoloLfo);
         mainVibrato.processModulatedDelay (left, right, v);
         sideVibrato.processModulatedDelay (sl, sr, 1.0f - v);
 
-        const auto a = shareShapes ? panLfo.nextSpinValueSharing (tremoloLfo) : panLfo.nextSpinValue();
+        const auto a = panOutput.next (tremoloLfo);
 
         if (a < 0.5f)
             right *= 2.0f * a;
@@ -273,10 +274,7 @@ void PlinthVantaEngine::process (const Block& block, ClickPlayer* clicks) noexce
         wetL[i] = left + sl;
         wetR[i] = right + sr;
 
-        if (shareOscillatorWork)
-            displayLfo.advanceSpinWithoutOutput();
-        else
-            displayLfo.nextSpinValue();
+        displayLfo.advanceSpinWithoutOutput();
     }
 
     if (clicks != nullptr)

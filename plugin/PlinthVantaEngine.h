@@ -2,6 +2,7 @@
 
 #include "plugin/dsp/DriftStage.h"
 #include "plugin/dsp/DryDelayLine.h"
+#include "plugin/dsp/LfoOutputStage.h"
 #include "plugin/dsp/ModulatedDelay.h"
 #include "plugin/dsp/SoftBypass.h"
 #include "plugin/dsp/SpinLfo.h"
@@ -111,18 +112,15 @@ public:
     double getDisplayPhase() const noexcept { return displayLfo.rampValue; }
     int getScratchSize() const noexcept { return wetBuffer.getNumSamples(); }
 
-    std::array<SpinLfo*, 4> spinUnits() noexcept { return { &tremoloLfo, &vibratoLfo, &panLfo, &displayLfo }; }
+    std::array<SpinLfo*, 2> spinUnits() noexcept { return { &tremoloLfo, &displayLfo }; }
 
-    SpinLfo tremoloLfo, vibratoLfo, panLfo, displayLfo;
-
-    /** The tremolo, vibrato and pan units get identical calls and so stay in lockstep: one
-        shape value per sample serves all three while a check at every block confirms it, and
-        the display unit only moves its phase. Off, every unit computes its own output (the
-        results are the same; tests compare the two). */
-    bool shareOscillatorWork = true;
-
-    /** Blocks processed with the shared shape evaluation, and all processed blocks. */
-    unsigned int sharedShapeBlocks = 0, processedBlocks = 0;
+    /** The tremolo, vibrato and pan would get identical calls: one spin unit, whose own output
+        is the tremolo's, moves the phase, the frequency glide and the spin states and computes
+        the shape once per sample, and the vibrato and the pan are further outputs of it. The
+        display unit turns at a rate of its own and only moves its phase. */
+    SpinLfo tremoloLfo;
+    LfoOutputStage vibratoOutput, panOutput;
+    SpinLfo displayLfo;
 
     DriftStage mainDrift, sideDrift;
     ModulatedDelay mainVibrato, sideVibrato;

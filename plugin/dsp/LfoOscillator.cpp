@@ -39,7 +39,9 @@ void LfoOscillator::setLfoFrequency (double hz)
     frequencyRamp.setTarget ((float) hz);
 
     const auto cutoff = 1.0 / (0.5 * hz);
-    randomFilter.setCutoffFrequency (cutoff < 0.01 ? 0.01 : juce::jmin (cutoff, 0.4999 * sampleRate));
+    randomCutoff = cutoff < 0.01 ? 0.01 : juce::jmin (cutoff, 0.4999 * sampleRate);
+    randomFilter.setCutoffFrequency (randomCutoff);
+    ++frequencyChanges;
 }
 
 void LfoOscillator::setLfoRampTime (double seconds) noexcept
@@ -67,6 +69,7 @@ void LfoOscillator::resetOscillator() noexcept
     phase = 0.0;
     rampValue = 0.0;
     y = 0.0;
+    lastPhase = 0.0;
     lastRaw = 0.0f;
     lastSign = -1;
     held = 0.0f;

@@ -32,24 +32,9 @@ public:
     float nextLfoValue() noexcept
     {
         advanceFrequency();
+        lastPhase = phase;
         lastRaw = shapeValue();
         return finishSample (lastRaw);
-    }
-
-    /** The same sample as nextLfoValue for an oscillator in lockstep with leader (the same
-        phase, glide, wave and width), which has just made this very step: its shape value,
-        glide and phase are taken over instead of being computed again. */
-    float nextLfoValueFollowing (const LfoOscillator& leader) noexcept
-    {
-        frequencyRamp = leader.frequencyRamp;
-        phaseIncrement = leader.phaseIncrement;
-        rampValue = leader.rampValue;
-        phase = leader.phase;
-        lastRaw = leader.lastRaw;
-
-        const auto amp = amplitude.getNextValue();
-        y = a * (double) (amp * lastRaw) + b * y;
-        return (float) y;
     }
 
     /** Moves the phase, frequency glide and amplitude on by one sample without computing an
@@ -62,20 +47,17 @@ public:
         amplitude.getNextValue();
     }
 
-    /** True when both oscillators compute the same shape values sample by sample. */
-    bool sharesShapeWith (const LfoOscillator& other) const noexcept
-    {
-        return waveIndex != sampleAndHold && waveIndex != randomSmooth
-            && waveIndex == other.waveIndex && width == other.width && phase == other.phase
-            && phaseIncrement == other.phaseIncrement && sampleRate == other.sampleRate
-            && frequency == other.frequency
-            && frequencyRamp.current == other.frequencyRamp.current && frequencyRamp.target == other.frequencyRamp.target
-            && frequencyRamp.step == other.frequencyRamp.step && frequencyRamp.countdown == other.frequencyRamp.countdown
-            && frequencyRamp.steps == other.frequencyRamp.steps;
-    }
+    /** True for the shapes that draw random numbers: every output draws its own. */
+    bool drawsRandomNumbers() const noexcept { return waveIndex == sampleAndHold || waveIndex == randomSmooth; }
 
-    /** The shape value of the latest sample. */
+    /** The phase at which the latest sample was taken, and its shape value. */
+    double lastPhase = 0.0;
     float lastRaw = 0.0f;
+
+    /** The random-smooth filter's cutoff for the present frequency, and a count of the
+        frequency changes, by which outputs that follow this oscillator re-tune their own. */
+    double randomCutoff = 1000.0;
+    unsigned int frequencyChanges = 0;
 
     /** The phase of a wave that has run since host time 0 at the present increment, shifted by offset. */
     void syncLfoPhaseToTime (double timeInSeconds, double offset) noexcept;
@@ -132,6 +114,29 @@ private:
         return (float) y;
     }
 
+public:
+    /** Sample-and-hold at a phase: a new random level at every change of sign. */
+    static float sampleAndHoldAt (double atPhase, float pulseWidth, int& lastSign, float& held, juce::Random& random) noexcept
+    {
+        const auto sign = LfoShapes::isPositiveHalf (atPhase, pulseWidth) ? 1 : -1;
+
+        if ((float) lastSign != (float) sign)
+        {
+            lastSign = sign;
+            held = (random.nextFloat() - 0.5f) * 2.0f;
+        }
+
+        return held;
+    }
+
+    /** Random smooth at a phase: a sine whose phase jitters by up to a radian, filtered. */
+    static float randomSmoothAt (double atPhase, juce::Random& random, juce::dsp::FirstOrderTPTFilter<double>& filter) noexcept
+    {
+        const auto r = (double) random.nextFloat();
+        return (float) filter.processSample (0, (double) (float) std::sin (r + atPhase));
+    }
+
+private:
     float shapeValue() noexcept
     {
         switch (waveIndex)
@@ -145,23 +150,8 @@ private:
             case sineDown:      return LfoShapes::sineDownAt (phase);
             case expUp:         return LfoShapes::expUpAt (phase);
             case expDown:       return LfoShapes::expDownAt (phase);
-            case sampleAndHold:
-            {
-                const auto sign = LfoShapes::isPositiveHalf (phase, width) ? 1 : -1;
-
-                if ((float) lastSign != (float) sign)
-                {
-                    lastSign = sign;
-                    held = (random.nextFloat() - 0.5f) * 2.0f;
-                }
-
-                return held;
-            }
-            case randomSmooth:
-            {
-                const auto r = (double) random.nextFloat();
-                return (float) randomFilter.processSample (0, (double) (float) std::sin (r + phase));
-            }
+            case sampleAndHold: return sampleAndHoldAt (phase, width, lastSign, held, random);
+            case randomSmooth:  return randomSmoothAt (phase, random, randomFilter);
             default:            return 0.0f;
         }
     }

@@ -23,21 +23,12 @@ public:
 
     float nextSpinValue() noexcept
     {
-        if (advanceSpinState())
+        holding = advanceSpinState();
+
+        if (holding)
             return heldOutput;
 
         heldOutput = 0.5f * nextLfoValue() + 0.5f;
-        return heldOutput;
-    }
-
-    /** The same as nextSpinValue for a unit that runs in lockstep with leader, which has
-        just produced its own sample: the shape value is taken from it. */
-    float nextSpinValueSharing (const SpinLfo& leader) noexcept
-    {
-        if (advanceSpinState())
-            return heldOutput;
-
-        heldOutput = 0.5f * nextLfoValueFollowing (leader) + 0.5f;
         return heldOutput;
     }
 
@@ -47,16 +38,6 @@ public:
     {
         if (! advanceSpinState())
             advanceLfoWithoutOutput();
-    }
-
-    /** True when the two units produce the same shape values as long as they get the same calls. */
-    bool runsInLockstepWith (const SpinLfo& other) const noexcept
-    {
-        return sharesShapeWith (other) && state == other.state && speedTarget == other.speedTarget
-            && restPhase == other.restPhase && rampTime == other.rampTime && displayFlag == other.displayFlag
-            && phaseGlide.current == other.phaseGlide.current && phaseGlide.target == other.phaseGlide.target
-            && phaseGlide.step == other.phaseGlide.step && phaseGlide.countdown == other.phaseGlide.countdown
-            && phaseGlide.steps == other.phaseGlide.steps;
     }
 
     /** Replaces speedTarget by the compressed rate at which the display unit turns. */
@@ -110,6 +91,9 @@ public:
     float heldOutput = 0.0f;
     bool displayFlag = false;
     trellis::LinearRamp phaseGlide;
+
+    /** The latest sample found the unit stopped: it held its output and did not advance. */
+    bool holding = false;
 
 private:
     int stepsFor (double seconds) const noexcept { return (int) std::floor (seconds * sampleRate); }

@@ -258,7 +258,7 @@ TEST_F (BlockProcessing, SyncedRatesFollowTheHostTempo)
         setParameter (processor->lfoRate, c.rate);
         run (64);
         EXPECT_DOUBLE_EQ (processor->engine.tremoloLfo.speedTarget, c.hz) << c.bpm << " bpm, rate " << c.rate;
-        EXPECT_DOUBLE_EQ (processor->engine.panLfo.speedTarget, c.hz);
+        EXPECT_DOUBLE_EQ (processor->engine.tremoloLfo.speedTarget, c.hz);
     }
 
     processor->setPlayHead (nullptr);
@@ -300,7 +300,7 @@ TEST_F (BlockProcessing, FreeRatesRunFromStandstillTo2000Hz)
 
     setParameter (processor->lfoRate, 1.0f);
     run (1);
-    EXPECT_NEAR (processor->engine.vibratoLfo.speedTarget, 2000.0, 1.0e-3);
+    EXPECT_NEAR (processor->engine.tremoloLfo.speedTarget, 2000.0, 1.0e-3);
     EXPECT_NEAR (processor->engine.displayLfo.speedTarget, (0.05 * 2000.0 + 0.95) / 12.0, 1.0e-3);
 }
 
@@ -574,77 +574,6 @@ TEST_F (BlockProcessing, MonoInStereoOutPassesTheInputOnBothChannelsWhenBypassed
     }
 }
 
-TEST_F (BlockProcessing, SharedOscillatorWorkGivesTheSameResults)
-{
-    // one processor computes every unit's output on its own, the other shares the work
-    PlinthVantaProcessor separate;
-    separate.engine.shareOscillatorWork = false;
-    FixedPlayHead head;
-    head.playing = true;
-
-    for (auto* p : { processor.get(), &separate })
-    {
-        int seed = 1;
-        ASSERT_TRUE (p->setBusesLayout (stereoWithSide));
-        p->setPlayHead (&head);
-
-        for (auto* spin : { &p->engine.tremoloLfo, &p->engine.vibratoLfo, &p->engine.panLfo, &p->engine.displayLfo })
-            spin->random.setSeed (seed++);
-
-        p->prepareToPlay (48000.0, 256);
-
-        for (auto* stage : { &p->engine.mainDrift, &p->engine.sideDrift })
-            stage->modulator.amount.current = stage->modulator.amount.target = 0.0f;
-    }
-
-    auto changeBoth = [&] (juce::AudioProcessorParameter* a, juce::AudioProcessorParameter* b, float v)
-    {
-        a->setValueNotifyingHost (v);
-        b->setValueNotifyingHost (v);
-    };
-
-    const auto& mine = processor->getParameters();
-    const auto& theirs = separate.getParameters();
-    auto indexOf = [&] (juce::AudioProcessorParameter* p) { return mine.indexOf (p); };
-
-    for (int step = 0; step < 60; ++step)
-    {
-        const auto wave = step % 10;
-        changeBoth (processor->lfoWave, theirs[indexOf (processor->lfoWave)], (float) wave / 9.0f);
-        changeBoth (processor->lfoSync, theirs[indexOf (processor->lfoSync)], step % 7 < 3 ? 1.0f : 0.0f);
-        changeBoth (processor->vanta, theirs[indexOf (processor->vanta)], step % 5 == 4 ? 0.0f : 1.0f);
-        changeBoth (processor->lfoRate, theirs[indexOf (processor->lfoRate)], 0.3f + 0.01f * (float) step);
-        changeBoth (processor->lfoPhase, theirs[indexOf (processor->lfoPhase)], 0.1f * (float) (step % 3));
-        changeBoth (processor->vantaSpeed, theirs[indexOf (processor->vantaSpeed)], 0.05f);
-        changeBoth (processor->panner, theirs[indexOf (processor->panner)], 0.7f);
-
-        for (int block = 0; block < 8; ++block)
-        {
-            head.timeInSeconds += 256.0 / 48000.0;
-            juce::AudioBuffer<float> a (4, 256), b (4, 256);
-
-            for (int c = 0; c < 4; ++c)
-                for (int i = 0; i < 256; ++i)
-                    a.setSample (c, i, signalAt (sample + i + 13 * c));
-
-            sample += 256;
-            b.makeCopyOf (a);
-            processor->processBlock (a, midi);
-            separate.processBlock (b, midi);
-
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "step " << step << " wave " << wave;
-
-            ASSERT_EQ (processor->engine.displayLfo.rampValue, separate.engine.displayLfo.rampValue);
-            ASSERT_EQ (processor->engine.displayLfo.state, separate.engine.displayLfo.state);
-        }
-    }
-
-    processor->setPlayHead (nullptr);
-    separate.setPlayHead (nullptr);
-}
-
 TEST_F (BlockProcessing, FullTremoloCrossfadesFromTheMainToTheSidePath)
 {
     prepare (stereoWithSide);
@@ -671,34 +600,3 @@ TEST_F (BlockProcessing, FullTremoloCrossfadesFromTheMainToTheSidePath)
     EXPECT_GT (*std::max_element (o.begin(), o.end()), 0.9f);
 }
 
-TEST_F (BlockProcessing, SharedShapeEvaluationEngagesInEveryBlockOfASyncedPlayingRun)
-{
-    // As a host runs it: defaults (synced 1/8, "Vanta" on), the three depths at 1, the
-    // transport playing at 120 bpm, a side chain fed, for both shapes and two block sizes.
-    // The three effect units get the same calls, so nothing tells them apart.
-    for (const auto wave : { 0, 7 })
-    {
-        for (const auto size : { 64, 512 })
-        {
-            processor = std::make_unique<PlinthVantaProcessor>();
-            FixedPlayHead head;
-            head.playing = true;
-            processor->setPlayHead (&head);
-            processor->lfoWave->setValueNotifyingHost ((float) wave / 9.0f);
-            setParameter (processor->tremolo, 1.0f);
-            setParameter (processor->vibrato, 1.0f);
-            setParameter (processor->panner, 1.0f);
-            prepare (stereoWithSide, 48000.0, size);
-
-            for (int block = 0; block < 4 * 48000 / size; ++block)
-            {
-                run (size, 0.3f);
-                head.timeInSeconds += size / 48000.0;
-            }
-
-            EXPECT_EQ (processor->engine.sharedShapeBlocks, processor->engine.processedBlocks) << "wave " << wave << ", blocks of " << size;
-            EXPECT_EQ (processor->engine.processedBlocks, (unsigned int) (4 * 48000 / size));
-            processor->setPlayHead (nullptr);
-        }
-    }
-}

@@ -92,8 +92,10 @@ void seedRandomSources (PlinthVantaProcessor& p, juce::int64 seed)
     p.random.setSeed (seed);
     p.clicks.index = 0;
 
-    for (auto* spin : { &p.engine.tremoloLfo, &p.engine.vibratoLfo, &p.engine.panLfo, &p.engine.displayLfo })
-        spin->random.setSeed (++seed);
+    p.engine.tremoloLfo.random.setSeed (++seed);
+    p.engine.vibratoOutput.random.setSeed (++seed);
+    p.engine.panOutput.random.setSeed (++seed);
+    p.engine.displayLfo.random.setSeed (++seed);
 
     for (auto* stage : { &p.engine.mainDrift, &p.engine.sideDrift })
     {
@@ -106,7 +108,7 @@ void seedRandomSources (PlinthVantaProcessor& p, juce::int64 seed)
 // The random-smooth mode has no parameter value: it is set on the units after every update.
 void forceWave (PlinthVantaProcessor& p, int wave)
 {
-    for (auto* spin : { &p.engine.tremoloLfo, &p.engine.vibratoLfo, &p.engine.panLfo, &p.engine.displayLfo })
+    for (auto* spin : p.engine.spinUnits())
         spin->setLfoWave (wave);
 }
 

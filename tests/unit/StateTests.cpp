@@ -507,7 +507,7 @@ TEST_F (StateTest, OscillatorsTakeTheLoadedVantaStateAtOnce)
     buffer.clear();
     processor.processBlock (buffer, midi);
 
-    auto units = [&processor] { return std::array<SpinLfo*, 4> { &processor.engine.tremoloLfo, &processor.engine.vibratoLfo, &processor.engine.panLfo, &processor.engine.displayLfo }; };
+    auto units = [&processor] { return processor.engine.spinUnits(); };
 
     for (auto* unit : units())
         ASSERT_EQ (unit->state, SpinLfo::Running);

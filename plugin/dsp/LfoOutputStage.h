@@ -1,0 +1,69 @@
+#pragma once
+
+#include "plugin/dsp/SpinLfo.h"
+
+/** One more output of a spin unit's oscillator: the vibrato and the pan follow the tremolo's
+    oscillator this way, so that its phase, frequency glide, spin states and shape are
+    computed once per sample for all three. Each output keeps what is its own: its amplitude
+    ramp, its 100 Hz output smoother and its held value, and for the two shapes that draw
+    random numbers (sample-and-hold, random smooth) its own generator, level and filter.
+
+    Call next() once per sample, right after the followed unit's nextSpinValue().
+*/
+class LfoOutputStage
+{
+public:
+    LfoOutputStage();
+
+    /** The oscillator's preparation, for this output: smoother, filter and amplitude ramp. */
+    void prepare (double newSampleRate);
+
+    void setAmplitude (float newAmplitude) noexcept { amplitude.setTargetValue (newAmplitude); }
+
+    /** Back to a settled output, as the followed unit's reset leaves its own. */
+    void reset() noexcept;
+
+    float next (const SpinLfo& unit) noexcept
+    {
+        if (unit.holding)
+            return heldOutput;
+
+        float raw;
+
+        if (unit.waveIndex == LfoWave::sampleAndHold)
+        {
+            raw = LfoOscillator::sampleAndHoldAt (unit.lastPhase, unit.width, lastSign, held, random);
+        }
+        else if (unit.waveIndex == LfoWave::randomSmooth)
+        {
+            if (cutoffChangesSeen != unit.frequencyChanges)
+            {
+                cutoffChangesSeen = unit.frequencyChanges;
+                randomFilter.setCutoffFrequency (unit.randomCutoff);
+            }
+
+            raw = LfoOscillator::randomSmoothAt (unit.lastPhase, random, randomFilter);
+        }
+        else
+        {
+            raw = unit.lastRaw;
+        }
+
+        const auto amp = amplitude.getNextValue();
+        y = a * (double) (amp * raw) + b * y;
+        heldOutput = 0.5f * (float) y + 0.5f;
+        return heldOutput;
+    }
+
+    double a = 0.0, b = 0.0, y = 0.0;
+    juce::SmoothedValue<float> amplitude { 1.0f };
+    float heldOutput = 0.0f;
+    int lastSign = -1;
+    float held = 0.0f;
+    juce::Random random;
+    juce::dsp::FirstOrderTPTFilter<double> randomFilter;
+
+private:
+    double sampleRate = 44100.0;
+    unsigned int cutoffChangesSeen = 0;
+};

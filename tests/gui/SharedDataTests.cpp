@@ -266,15 +266,19 @@ TEST (SharedImageStore, ThreadedRequestCallsBackAlsoWhenNothingChanges)
     const auto decoded = store->backgroundImage;
     std::atomic<int> calls { 0 };
     std::atomic<bool> onStoreThread { false };
+    std::atomic<bool> holdsMessageThread { false };
 
     store->applyBrightnessContrast (0.0f, 0.0f, [&]
     {
         onStoreThread = juce::Thread::getCurrentThread() == store.get();
+        const juce::MessageManagerLock lock; // as a window's callback takes it
+        holdsMessageThread = lock.lockWasGained();
         ++calls;
     });
 
     ASSERT_TRUE (guitest::pumpUntil ([&] { return calls.load() == 1; }));
     EXPECT_TRUE (onStoreThread.load());
+    EXPECT_TRUE (holdsMessageThread.load());
     EXPECT_TRUE (samePixels (store->backgroundImage, decoded));
 }
 

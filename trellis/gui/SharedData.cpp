@@ -308,20 +308,22 @@ void SharedData::run()
             ++numSetsDecoded;
         }
 
+        // The new set is published and the callbacks run while this thread holds the
+        // message thread, so that no editor reads the members meanwhile. A callback's own
+        // message-manager lock is then granted at once, and the wait for the lock gives up
+        // when the store is being destroyed: the destructor, on the message thread, cannot
+        // end up waiting for a thread that waits for it.
+        std::unique_ptr<juce::MessageManagerLock> messageThreadLock;
+
         if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         {
-            const juce::MessageManagerLock messageThreadLock (this);
+            messageThreadLock = std::make_unique<juce::MessageManagerLock> (this);
 
-            if (! messageThreadLock.lockWasGained())
+            if (! messageThreadLock->lockWasGained())
                 return; // asked to stop
-
-            publish (images, ticket);
-        }
-        else
-        {
-            publish (images, ticket);
         }
 
+        publish (images, ticket);
         images = {};
 
         for (auto& callback : callbacks)

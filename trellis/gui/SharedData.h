@@ -21,11 +21,12 @@
     request that arrives while a re-render runs waits its turn and gets its own callback; a
     synchronous one waits until the running re-render has its pixels, then renders. Every
     re-render decodes afresh into a set of its own and then replaces the ten members at once.
-    The store's thread replaces them while it holds the message-manager lock, so editors that
-    read the members on the message thread never see a half-replaced set. It then calls the
-    callbacks, on its own thread and without any lock held; a callback that takes the
-    message-manager lock should take it as juce::MessageManagerLock (juce::Thread::getCurrentThread())
-    and give up when that fails: destroying the store asks its thread to stop and waits for it.
+    The store's thread replaces them and then calls the callbacks while it holds the
+    message-manager lock, so editors that read the members on the message thread never see a
+    half-replaced set, and a callback's own juce::MessageManagerLock is granted at once. That
+    wait for the message thread gives up when the store is destroyed meanwhile (its destructor
+    stops the thread and waits for it), and the callbacks are then not called. A callback
+    must still check that what it refers to (a window) exists.
 */
 class SharedData : public juce::Thread
 {

@@ -235,10 +235,12 @@ TEST_F (ClapEditor, EmbedsItsWindowInTheHostWindowAndPaintsIt)
     // the host's main thread delivered the editor's expose events: it drew something
     EXPECT_TRUE (settleUntil ([&] { return parent.coloursIn (parent.children().front()) > 1; }));
 
+    // it opens at the size it had last, which the tests before may have changed
     if (hasFixedProportions())
     {
-        EXPECT_EQ (width, editorWidth);
-        EXPECT_EQ (height, editorHeight);
+        EXPECT_GE (width, smallestWidth);
+        EXPECT_LE (width, largestWidth);
+        EXPECT_TRUE (sameRatio (width, height, editorWidth, editorHeight, 1)) << width << " x " << height;
     }
 
     if (const auto* grab = std::getenv ("PLINTH_CLAP_EDITOR_GRAB"))
@@ -358,8 +360,12 @@ TEST_F (ClapEditor, TakesTheHostsScaleInPhysicalPixels)
 
     if (hasFixedProportions())
     {
+        // every logical pixel is two physical ones, the limits included
+        ASSERT_TRUE (gui->set_size (plugin(), 2 * editorWidth, 2 * editorHeight));
+        ASSERT_TRUE (gui->get_size (plugin(), &width, &height));
         EXPECT_EQ (width, 2 * editorWidth);
         EXPECT_EQ (height, 2 * editorHeight);
+        EXPECT_TRUE (settleUntil ([&] { return editorWindowIs (width, height); }));
 
         uint32_t w = 4000, h = 4000;
         ASSERT_TRUE (gui->adjust_size (plugin(), &w, &h));
@@ -389,6 +395,10 @@ TEST_F (ClapEditor, AsksTheHostWhenItResizesItself)
         gui->destroy (plugin());
         GTEST_SKIP() << "only the editor with a corner resizer resizes itself";
     }
+
+    // from its natural size, whatever it opened with
+    ASSERT_TRUE (gui->set_size (plugin(), editorWidth, editorHeight));
+    ASSERT_TRUE (settleUntil ([&] { return editorWindowIs (editorWidth, editorHeight); }));
 
     // a drag on the corner resizer, delivered as the X server would
     auto dragCorner = [&] (int dx, int dy)

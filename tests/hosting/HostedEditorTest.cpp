@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -129,12 +130,13 @@ protected:
         return pluginEditorSize (hostSide);
     }
 
-    /** The real editor opens at 480 x 460 when no size is stored, and keeps those proportions;
-        the generic editor that stands in for it until then does not. (The host's side of the
-        editor never says whether the plug-in's is resizable.) */
+    /** The real editor keeps 480 : 460 at every size it opens with (the size it last had,
+        within a pixel); the generic editor that stands in for it until then does not. (The
+        host's side of the editor never says whether the plug-in's is resizable.) */
     static bool hasFixedProportions (Size opened)
     {
-        return opened.width * editorHeight == opened.height * editorWidth;
+        return opened.width >= smallestWidth && opened.width <= largestWidth
+               && std::abs (opened.width * editorHeight - opened.height * editorWidth) <= editorWidth;
     }
 
     void grab (const char* name) const
@@ -165,10 +167,13 @@ TEST_P (HostedEditor, OpensInAHostWindowAndShowsTheEditor)
     EXPECT_EQ (editor.get()->getWidth(), opened.width) << "the host shows the editor at the plug-in's size";
     EXPECT_EQ (editor.get()->getHeight(), opened.height);
 
+    // it opens at the size it had last, which the tests before may have changed
     if (hasFixedProportions (opened))
     {
-        EXPECT_EQ (opened.width, editorWidth);
-        EXPECT_EQ (opened.height, editorHeight);
+        EXPECT_GE (opened.width, smallestWidth);
+        EXPECT_LE (opened.width, largestWidth);
+        EXPECT_GE (opened.height, smallestHeight);
+        EXPECT_LE (opened.height, largestHeight);
     }
 
     grab ("opened");
@@ -242,8 +247,12 @@ TEST_P (HostedEditor, TellsTheHostWhenItsCornerIsDragged)
     if (! hasFixedProportions (opened))
         GTEST_SKIP() << "only the editor with a corner resizer resizes itself";
 
+    const auto start = resizeThroughHost (hostSide, editorWidth, editorHeight);
+    ASSERT_EQ (start.width, editorWidth);
+    ASSERT_EQ (start.height, editorHeight);
+
     // a drag on the corner resizer through the X server's pointer, 1.5 times the width
-    const auto corner = hostSide.getScreenPosition() + juce::Point<int> (opened.width - 4, opened.height - 4);
+    const auto corner = hostSide.getScreenPosition() + juce::Point<int> (start.width - 4, start.height - 4);
     probe.dragOnScreen (corner.x, corner.y, corner.x + editorWidth / 2, corner.y + editorHeight / 2);
     runMessageLoop (500);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything (plug-ins, unit tests, hosting tests, benchmarks) and runs the whole
-# test suite, then the fuzz targets in a sanitizer build of their own.
+# test suite, then the fuzz targets in a sanitizer build of their own and the race check in a
+# ThreadSanitizer build of its own.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="${PLINTH_BUILD_DIR:-$top/build}"
@@ -16,3 +17,4 @@ export PLINTH_TEST_ISOLATED=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 bash "$top/tools/run-fuzzers.sh"
+bash "$top/tools/run-tsan.sh"

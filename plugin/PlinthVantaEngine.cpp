@@ -4,6 +4,9 @@
 #include "plugin/PlinthVantaParameterTexts.h"
 #include "plugin/dsp/AddStereoBuffer.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace
 {
 constexpr auto twoPi = juce::MathConstants<double>::twoPi;
@@ -12,6 +15,21 @@ float softClip (float x) noexcept
 {
     const auto d = (double) x;
     return (float) (d * (1.5 - std::abs (0.5 * d)));
+}
+
+/** NaN and infinities become silence. A single one reaching the delay lines, the soft clip
+    or the drift would stay in their state and silence the output for good; told apart by
+    their bits, so that no optimisation of floating-point checks can drop the test. */
+void silenceNonFinite (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+
+        if ((bits & 0x7f800000u) == 0x7f800000u)
+            samples[i] = 0.0f;
+    }
 }
 } // namespace
 
@@ -46,6 +64,12 @@ void PlinthVantaEngine::prepare (double newSampleRate, int maximumBlockSize, boo
 
     for (auto* ramp : { &ownBalance, &ownTremolo, &ownMix })
         ramp->prepare (sampleRate);
+
+    // A host's stop and restart (a VST2 resume, a VST3 activation) prepares again: what the
+    // delay lines held from before must not play on.
+    mainVibrato.clearLines();
+    sideVibrato.clearLines();
+    dryDelay.clear();
 }
 
 void PlinthVantaEngine::resizeScratchBuffers (int numSamples)
@@ -159,6 +183,11 @@ void PlinthVantaEngine::process (const Block& block, ClickPlayer* clicks) noexce
     auto& buffer = block.buffer;
     const auto n = block.numSamples;
 
+    // Where the main input enters: its channels are also the output's, so neither the
+    // chain nor a finished bypass passes such samples on.
+    for (int c = 0; c < block.mainInputs && c < buffer.getNumChannels(); ++c)
+        silenceNonFinite (buffer.getWritePointer (c), n);
+
     if (softBypass.finished)
     {
         if (! dryBuffer.hasBeenCleared())
@@ -210,6 +239,10 @@ void PlinthVantaEngine::process (const Block& block, ClickPlayer* clicks) noexce
         const auto first = block.sideChannelOffset;
         sidechainBuffer.copyFrom (0, 0, buffer, first, 0, n);
         sidechainBuffer.copyFrom (1, 0, buffer, sideChannels > 1 ? first + 1 : first, 0, n);
+
+        // in the copy: the host's side-chain channels are input only
+        silenceNonFinite (sidechainBuffer.getWritePointer (0), n);
+        silenceNonFinite (sidechainBuffer.getWritePointer (1), n);
     }
 
     auto* sideL = sidechainBuffer.getWritePointer (0);

@@ -80,8 +80,8 @@ public:
     void bindSmoothedValues (const SmoothedValues& values) noexcept { smoothed = values; }
     const SmoothedValues& getSmoothedValues() const noexcept { return smoothed; }
 
-    /** New sample rate and block size: sizes the buffers, re-times every unit, restarts the
-        oscillators and puts them straight into their run state. */
+    /** New sample rate and block size: sizes the buffers, re-times every unit, silences the
+        delay lines, restarts the oscillators and puts them straight into their run state. */
     void prepare (double sampleRate, int maximumBlockSize, bool spinning);
 
     /** Sizes the wet, dry and side-chain buffers to 2 channels of numSamples. */

@@ -87,8 +87,8 @@ void PlinthVantaProcessor::prepareToPlay (double newSampleRate, int maximumExpec
     displayPhase.store (engine.getDisplayPhase(), std::memory_order_relaxed);
     clicks.prepare (sampleRate);
 
+    // the engine's preparation has put every unit in its starting state already
     updateParameters();
-    reset();
     dirty.exchange (false);
 }
 

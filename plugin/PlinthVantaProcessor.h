@@ -47,7 +47,9 @@ public:
     /** The per-sample chain, mix and bypass crossfade over at most blockSize samples. */
     void processSamples (juce::AudioBuffer<float>& buffer, int numSamples);
 
-    void reset() override {}
+    /** Silences the delay lines and restarts the oscillators, without allocating: what a
+        host's reset asks (CLAP's reset, VST3's end of processing). */
+    void reset() override { engine.reset(); }
     juce::AudioProcessorEditor* createEditor() override;
 
     void getStateInformation (juce::MemoryBlock& destData) override { state.getStateInformation (destData); }

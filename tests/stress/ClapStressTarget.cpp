@@ -132,6 +132,12 @@ bool ClapStressTarget::process (const float* const* inputs, float* const* output
     return status != CLAP_PROCESS_ERROR;
 }
 
+void ClapStressTarget::reset()
+{
+    const ClapTestHost::AudioThreadScope audioThread;
+    instance->reset (instance.get());
+}
+
 int ClapStressTarget::latency()
 {
     // A CLAP host learns of a new latency when it restarts the instance; the value it then

@@ -23,6 +23,7 @@ public:
     int numParameters() const override { return (int) parameters.size(); }
     void setParameter (int index, float normalisedValue) override;
     bool process (const float* const* inputs, float* const* outputs, int numSamples) override;
+    void reset() override;
     int latency() override;
     std::vector<uint8_t> saveState() override;
     bool loadState (const std::vector<uint8_t>& state) override;

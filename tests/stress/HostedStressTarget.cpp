@@ -107,6 +107,11 @@ int HostedStressTarget::numParameters() const
     return plugin->getParameters().size();
 }
 
+int HostedStressTarget::hostBypassParameter() const
+{
+    return plugin->getParameters().indexOf (plugin->getBypassParameter());
+}
+
 void HostedStressTarget::setParameter (int index, float normalisedValue)
 {
     plugin->getParameters()[index]->setValue (normalisedValue);

@@ -22,6 +22,8 @@ public:
     int numParameters() const override;
     void setParameter (int index, float normalisedValue) override;
     bool process (const float* const* inputs, float* const* outputs, int numSamples) override;
+    void reset() override { plugin->reset(); }
+    int hostBypassParameter() const override;
     int latency() override;
     std::vector<uint8_t> saveState() override;
     bool loadState (const std::vector<uint8_t>& state) override;

@@ -62,7 +62,7 @@ Watchdog& watchdog()
 
 //==============================================================================
 enum class Input { silence, noise, dc, denormal, nonFinite };
-constexpr std::array allInputs { Input::silence, Input::noise, Input::dc, Input::denormal };
+constexpr std::array allInputs { Input::silence, Input::noise, Input::dc, Input::denormal, Input::nonFinite };
 
 const char* inputName (Input input)
 {
@@ -268,6 +268,7 @@ TEST_P (Stress, SweepsRatesBlockSizesLayoutsInputsAndAutomation)
 
     const auto layouts = target->layouts();
     const auto numParameters = target->numParameters();
+    const auto hostBypass = target->hostBypassParameter();
     ASSERT_GT (numParameters, 0);
     ASSERT_LE (numParameters, 64);
 
@@ -345,6 +346,11 @@ TEST_P (Stress, SweepsRatesBlockSizesLayoutsInputsAndAutomation)
                     for (int p = 0; p < numParameters; ++p)
                         automation[(size_t) p] = block % 16 == 5 ? 0.0f : block % 16 == 13 ? 1.0f : unit (random);
 
+                    // The host's own bypass passes its input untouched, NaN included: that
+                    // is the host's signal, not the plug-in's output.
+                    if (input == Input::nonFinite && hostBypass >= 0)
+                        automation[(size_t) hostBypass] = 0.0f;
+
                     runBlock (*target, in, out, numSamples, automation.data(), numParameters, findings,
                               where.str() + ", " + inputName (input) + (phase == 1 ? ", changing sizes" : ""));
 
@@ -367,6 +373,123 @@ TEST_P (Stress, SweepsRatesBlockSizesLayoutsInputsAndAutomation)
                  "audio-thread allocations %lld, latency mismatches %lld\n",
                  formatName (GetParam()).c_str(), configurations, blocks, samples, findings.nonFinite,
                  findings.allocations, findings.latencyMismatches);
+    expectNoFindings (findings);
+}
+
+TEST_P (Stress, NonFiniteInputIsHeardAsSilenceAndTheEffectCarriesOn)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int blocksPerSecond = (int) rate / blockSize;
+
+    const auto layout = target->layouts().back().sideInputs > 0 ? target->layouts().back() : StressLayout { 2, 2, 2 };
+    ASSERT_EQ (layout.sideInputs, 2);
+
+    struct Case { const char* where; int firstChannel, lastChannel; };
+    const Case cases[] = { { "main input", 0, 1 }, { "side chain", 2, 3 }, { "both inputs", 0, 3 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.where);
+        watchdog().setStage (formatName (GetParam()) + ": non-finite input on the " + c.where);
+
+        // a second instance hears the same clean input without the bad block
+        auto reference = makeTarget (GetParam());
+        ASSERT_NE (reference, nullptr);
+        ASSERT_TRUE (target->prepare (rate, blockSize, blockSize, layout));
+        ASSERT_TRUE (reference->prepare (rate, blockSize, blockSize, layout));
+
+        InputSignal clean (4, blockSize, 7), bad (4, blockSize, 7);
+        OutputSignal out (layout.outputs, blockSize), referenceOut (layout.outputs, blockSize);
+        Findings findings, referenceFindings;
+
+        constexpr int badBlock = blocksPerSecond / 2;
+        clean.fill (Input::silence, blockSize);
+        runBlock (*target, clean, out, blockSize, nullptr, 0, findings, "first block", false);
+        runBlock (*reference, clean, referenceOut, blockSize, nullptr, 0, referenceFindings, "first block", false);
+        double energy = 0.0, referenceEnergy = 0.0;
+
+        for (int block = 0; block < badBlock + 2 * blocksPerSecond; ++block)
+        {
+            clean.fill (Input::noise, blockSize, 0, 0.5f);
+            bad.fill (Input::noise, blockSize, 0, 0.5f);
+
+            if (block == badBlock)
+            {
+                InputSignal poison (4, blockSize, 9);
+                poison.fill (Input::nonFinite, blockSize);
+
+                for (int channel = c.firstChannel; channel <= c.lastChannel; ++channel)
+                    std::copy_n (poison.get()[channel], blockSize, const_cast<float*> (bad.get()[channel]));
+            }
+
+            runBlock (*target, bad, out, blockSize, nullptr, 0, findings, c.where);
+            runBlock (*reference, clean, referenceOut, blockSize, nullptr, 0, referenceFindings, c.where);
+
+            // from one second after the bad block on, the effect sounds as it would have
+            if (block > badBlock + blocksPerSecond)
+            {
+                energy += out.sumOfSquares (blockSize);
+                referenceEnergy += referenceOut.sumOfSquares (blockSize);
+            }
+        }
+
+        target->release();
+        reference->release();
+
+        EXPECT_EQ (findings.nonFinite, 0) << "first: " << findings.firstNonFinite;
+        EXPECT_EQ (findings.allocations, 0) << "first: " << findings.firstAllocation;
+        ASSERT_GT (referenceEnergy, 1.0) << "the clean run is silent";
+        EXPECT_NEAR (std::sqrt (energy / referenceEnergy), 1.0, 0.2) << "level after recovery, relative to the clean run";
+    }
+}
+
+TEST_P (Stress, ResetSilencesWhatEarlierBlocksLeft)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    const auto layout = target->layouts().front();
+    watchdog().setStage (formatName (GetParam()) + ": reset after loud noise");
+
+    ASSERT_TRUE (target->prepare (rate, blockSize, blockSize, layout));
+    InputSignal in (layout.totalInputs(), blockSize, 11);
+    OutputSignal out (layout.outputs, blockSize);
+    Findings findings;
+
+    in.fill (Input::noise, blockSize);
+    runBlock (*target, in, out, blockSize, nullptr, 0, findings, "first block", false);
+
+    for (int block = 0; block < 50; ++block)
+    {
+        in.fill (Input::noise, blockSize);
+        runBlock (*target, in, out, blockSize, nullptr, 0, findings, "loud noise");
+    }
+
+    ASSERT_GT (out.sumOfSquares (blockSize), 1.0);
+
+    {
+        // CLAP's reset comes on the audio thread and must not allocate
+        const AllocationCounter counter (target->moduleAddress());
+        target->reset();
+
+        if (GetParam() == Format::clap)
+            EXPECT_EQ (counter.count(), 0) << "allocations in reset";
+    }
+
+    double peak = 0.0;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        in.fill (Input::silence, blockSize);
+        runBlock (*target, in, out, blockSize, nullptr, 0, findings, "silence after the reset");
+
+        for (int c = 0; c < out.numChannels(); ++c)
+            for (int i = 0; i < blockSize; ++i)
+                peak = std::max (peak, (double) std::abs (out.channel (c)[i]));
+    }
+
+    target->release();
+    EXPECT_LE (peak, 1.0e-6) << "sound of the blocks before the reset";
     expectNoFindings (findings);
 }
 

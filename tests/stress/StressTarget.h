@@ -58,6 +58,13 @@ public:
         outputs the output channels. The target keeps its own buffers: none may alias. */
     virtual bool process (const float* const* inputs, float* const* outputs, int numSamples) = 0;
 
+    /** The host's reset: clears what earlier blocks left, as at a jump in the song. CLAP
+        calls it on the audio thread, the others through a stop and restart of processing. */
+    virtual void reset() = 0;
+
+    /** The index of the host's own bypass among the parameters, or -1 where it is none. */
+    virtual int hostBypassParameter() const { return -1; }
+
     /** The latency the host sees now (it may first have to let the plug-in's news in). */
     virtual int latency() = 0;
 

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "plugin/editor/BlackBox.h"
+#include "plugin/editor/LFOBoxComponent.h"
+#include "plugin/editor/Link.h"
+#include "trellis/audio/GlobalSettings.h"
+#include "trellis/gui/LoadingOverlay.h"
+#include "trellis/gui/TrellisButton.h"
+#include "trellis/gui/TrellisKnob.h"
+#include "trellis/gui/TrellisLabel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
+
+class PlinthVantaEditor;
+class PlinthVantaProcessor;
+
+/** The editor's content: one opaque 480 x 460 component that the editor shell scales.
+
+    Owns every widget and builds them (top bar, control panel, options menu), and is the
+    hub between them and the processor: it writes the parameters inside change gestures
+    when knobs and buttons move, pulls the parameters back into the controls every 55 ms,
+    keeps the processor's list of locked parameters, toggles the click samples when the
+    gears are clicked, drives the gears animation and rebuilds its widgets after the image
+    store re-rendered them for a new brightness or contrast.
+
+    Message thread only. A re-render completes on the store's thread, which hands the
+    rebuild to the message thread and never waits for it (see refreshImages).
+*/
+class PlinthVantaPluginWindow : public juce::Component,
+                                public juce::MultiTimer,
+                                public juce::Slider::Listener,
+                                public juce::Button::Listener,
+                                public juce::ChangeListener,
+                                public juce::ActionListener,
+                                public juce::OpenGLRenderer
+{
+public:
+    enum TimerId
+    {
+        resyncTimer = 0,
+        lockMarkTimer = 1,
+        gearsTimer = 2
+    };
+
+    static constexpr int gearsFrames = 280;
+    static constexpr int knobFrames = 129;
+    static constexpr int lockMarkDelayMs = 1000;
+    static constexpr int gearsIntervalMs = 10;
+    static constexpr int overlayDotsMs = 350;
+
+    PlinthVantaPluginWindow (PlinthVantaProcessor& processor, PlinthVantaEditor& editor);
+    ~PlinthVantaPluginWindow() override;
+
+    void loadImages();
+    void buildTopBar();
+    void buildPanel();
+    void buildOptionsMenu();
+
+    /** Re-renders the store's images for the processor's brightness and contrast behind
+        the loading overlay, then rebuilds the top bar and the panel. */
+    void refreshImages();
+
+    void updateBalanceLabelColours();
+    void storeLockedParameters();
+
+    /** Turns the GPU renderer on or off for the window. */
+    void setGpuRendering (bool shouldRenderWithGpu);
+    /** Whether the GPU renderer is switched on; it draws once the window is on screen. */
+    bool isGpuRendering() const { return openGLContext.getTargetComponent() != nullptr; }
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void timerCallback (int timerID) override;
+
+    void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
+    void buttonClicked (juce::Button* button) override;
+    void buttonStateChanged (juce::Button*) override {}
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    void newOpenGLContextCreated() override {}
+    void renderOpenGL() override {}
+    void openGLContextClosing() override {}
+
+    // What the panel holds, for the tests and the benchmarks to look at.
+    const juce::Array<trellis::TrellisKnob*>& getKnobList() const noexcept     { return knobList; }
+    const juce::Array<trellis::TrellisButton*>& getButtonList() const noexcept { return buttonList; }
+    trellis::TrellisKnob& getGearsDisplay() noexcept                           { return gearsDisplay; }
+    juce::ImageComponent& getGearsOverlay() noexcept                           { return gearsOverlay; }
+    LFOBoxComponent& getLfoDisplay() noexcept                                  { return lfoDisplay; }
+    const juce::OwnedArray<TrellisLabel>& getCaptions() const noexcept         { return captions; }
+    const juce::OwnedArray<TrellisLabel>& getClickableCaptions() const noexcept { return clickableCaptions; }
+    const juce::OwnedArray<juce::ImageComponent>& getShadows() const noexcept  { return shadows; }
+    TrellisLabel* getDirectCaption() const noexcept                            { return directCaption; }
+    TrellisLabel* getSidechainCaption() const noexcept                         { return sidechainCaption; }
+    trellis::LoadingOverlay& getLoadingOverlay() noexcept                      { return loadingOverlay; }
+    BlackBox& getKnobFrame() noexcept                                          { return knobFrame; }
+    Link& getLinkA() noexcept                                                  { return linkA; }
+    Link& getLinkB() noexcept                                                  { return linkB; }
+    juce::ImageComponent& getDisplayBackground() noexcept                      { return displayBackground; }
+
+    /** The DIRECT and SIDECHAIN click actions: "Balance" to 0 or 1 in one gesture. */
+    void setBalanceFromCaption (float value);
+
+private:
+    void completeImageRefresh();
+    void resyncControls();
+    void applyLfoRateStep();
+    void setControlsLocked (bool shouldBeLocked);
+    static void lockButton (trellis::TrellisButton& button, bool shouldBeLocked);
+    static juce::AudioProcessorParameter* parameterOf (juce::Slider* slider);
+    static juce::AudioProcessorParameter* parameterOf (juce::Button* button);
+    void placeKnob (trellis::TrellisKnob& knob, juce::RangedAudioParameter* parameter, const juce::Image& strip, int x, int y);
+    void placeButton (trellis::TrellisButton& button, juce::RangedAudioParameter* parameter,
+                      const juce::Image& normal, const juce::Image& toggled, int x, int y);
+    TrellisLabel* addCaption (const juce::String& text, juce::Rectangle<int> bounds, bool clickable);
+
+    trellis::LoadingOverlay loadingOverlay;
+
+    juce::ImageComponent background;
+    juce::PopupMenu optionsMenu;
+
+    juce::Array<trellis::TrellisKnob*> knobList;
+    trellis::TrellisKnob lfoRateKnob { "LFO Rate" }, balanceKnob { "Balance" }, vibratoKnob { "Vibrato" },
+        tremoloKnob { "Tremolo" }, pannerKnob { "Panner" }, vantaSpeedKnob { "Vanta Speed" }, mixKnob { "Mix" };
+
+    juce::Image lfoSyncNormalImage, lfoSyncToggledImage;
+    juce::Array<trellis::TrellisButton*> buttonList;
+    trellis::TrellisButton vantaButton, lfoSyncButton;
+    bool lastSyncState = false;
+
+    LFOBoxComponent lfoDisplay;
+    juce::Image displayBackgroundImage;
+    juce::ImageComponent displayBackground;
+    Link linkA, linkB;
+    BlackBox knobFrame;
+
+    juce::Image largeShadowImage, speedShadowImage, smallShadowImage;
+    juce::OwnedArray<juce::ImageComponent> shadows;
+    juce::OwnedArray<TrellisLabel> clickableCaptions;
+    juce::OwnedArray<TrellisLabel> captions;
+    TrellisLabel* directCaption = nullptr;
+    TrellisLabel* sidechainCaption = nullptr;
+    float lastBalanceValue = -1.0f;
+
+    juce::Image gearsBoxImage;
+    trellis::TrellisKnob gearsDisplay { "Gears" };
+    juce::ImageComponent gearsOverlay;
+
+    GlobalSettings windowSettings;
+    PlinthVantaProcessor* processor = nullptr;
+    PlinthVantaEditor* editor = nullptr;
+
+    juce::OpenGLContext openGLContext;
+
+    // the knobs whose drag (or wheel step, or double-click reset) holds a gesture open
+    juce::Array<juce::Slider*> knobsInGesture;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlinthVantaPluginWindow)
+};

@@ -1,0 +1,560 @@
+#include "plugin/PlinthVantaProcessor.h"
+#include "plugin/editor/PlinthVantaEditor.h"
+#include "plugin/editor/PlinthVantaPluginWindow.h"
+
+#include "tests/editor/EditorTestSupport.h"
+#include "tests/unit/ScopedDataHome.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+class PluginWindowTest : public testing::Test
+{
+protected:
+    PluginWindowTest()
+    {
+        editor = std::make_unique<PlinthVantaEditor> (processor);
+        window = editor->getWindow();
+    }
+
+    ~PluginWindowTest() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        editor = nullptr;
+        pumpMessages (20);
+    }
+
+    trellis::TrellisKnob& knobFor (juce::AudioProcessorParameter* parameter)
+    {
+        for (auto* knob : window->getKnobList())
+            if (knob->parameter == parameter)
+                return *knob;
+
+        throw std::runtime_error ("no knob for the parameter");
+    }
+
+    trellis::TrellisButton& buttonFor (juce::AudioProcessorParameter* parameter)
+    {
+        for (auto* button : window->getButtonList())
+            if (button->parameter == parameter)
+                return *button;
+
+        throw std::runtime_error ("no button for the parameter");
+    }
+
+    TrellisLabel* captionWithText (const juce::String& text)
+    {
+        for (auto* caption : window->getCaptions())
+            if (caption->getText() == text)
+                return caption;
+
+        for (auto* caption : window->getClickableCaptions())
+            if (caption->getText() == text)
+                return caption;
+
+        return nullptr;
+    }
+
+    /** Runs the message loop until the window's resync has run at least once more. */
+    void letTheWindowResync() { pumpMessages (3 * processor.editorTimerInterval); }
+
+    ScopedDataHome home;
+    PlinthVantaProcessor processor;
+    std::unique_ptr<PlinthVantaEditor> editor;
+    PlinthVantaPluginWindow* window = nullptr;
+};
+
+TEST_F (PluginWindowTest, PanelControlsSitAtTheirPlaces)
+{
+    const std::pair<juce::Component*, Rect> places[] {
+        { &knobFor (processor.lfoRate),    { 46, 155, 131, 131 } },
+        { &knobFor (processor.balance),    { 300, 155, 131, 131 } },
+        { &buttonFor (processor.lfoSync),  { 37, 142, 26, 26 } },
+        { &window->getLinkA(),             { 48, 166, 14, 16 } },
+        { &window->getDisplayBackground(), { 193, 145, 93, 71 } },
+        { &window->getLfoDisplay(),        { 197, 148, 85, 62 } },
+        { &knobFor (processor.mix),        { 215, 245, 47, 47 } },
+        { &window->getKnobFrame(),         { 40, 320, 253, 112 } },
+        { &knobFor (processor.tremolo),    { 55, 331, 66, 66 } },
+        { &knobFor (processor.vibrato),    { 133, 331, 66, 66 } },
+        { &knobFor (processor.panner),     { 211, 331, 66, 66 } },
+        { &knobFor (processor.vantaSpeed), { 300, 338, 47, 47 } },
+        { &buttonFor (processor.vanta),    { 355, 328, 79, 74 } },
+        { &window->getLinkB(),             { 322, 405, 43, 12 } },
+        { &window->getGearsDisplay(),      { 72, 78, 334, 50 } },
+        { &window->getGearsOverlay(),      { 64, 71, 351, 66 } },
+    };
+
+    for (const auto& [component, expected] : places)
+    {
+        EXPECT_EQ (component->getBounds(), expected) << component->getName();
+        EXPECT_EQ (component->getParentComponent(), window) << component->getName();
+        EXPECT_TRUE (component->isVisible()) << component->getName();
+    }
+
+    juce::StringArray knobs, buttons;
+
+    for (auto* knob : window->getKnobList())
+        knobs.add (knob->parameter->getName (50));
+
+    for (auto* button : window->getButtonList())
+        buttons.add (button->parameter->getName (50));
+
+    EXPECT_EQ (knobs.joinIntoString ("|"), "LFO Rate|Balance|Mix|Tremolo|Vibrato|Panner|Vanta Speed");
+    EXPECT_EQ (buttons.joinIntoString ("|"), "LFO Sync|Vanta");
+
+    for (auto* knob : window->getKnobList())
+    {
+        EXPECT_EQ (knob->lockIndicator.getBounds(), Rect (knob->getX() + 2, knob->getY() + 2, 13, 13)) << knob->getName();
+        EXPECT_EQ (knob->lockIndicator.getParentComponent(), window);
+        EXPECT_EQ (knob->displayMode, 2);
+        EXPECT_EQ (knob->bubbleYOffset, (float) -(knob->getHeight() + 36));
+    }
+}
+
+TEST_F (PluginWindowTest, CaptionsAndShadowsSitUnderAndBehindTheirControls)
+{
+    const std::map<juce::String, Rect> expected {
+        { "RATE", { 36, 291, 151, 12 } },      { "BALANCE", { 290, 291, 151, 12 } },
+        { "DIRECT", { 280, 277, 80, 12 } },    { "SIDECHAIN", { 371, 277, 80, 12 } },
+        { "WAVE", { 197, 220, 85, 12 } },      { "SPEED", { 291, 391, 67, 12 } },
+        { "MIX", { 206, 298, 67, 12 } },       { "TREMOLO", { 45, 404, 86, 12 } },
+        { "VIBRATO", { 123, 404, 86, 12 } },   { "PANNER", { 201, 404, 86, 12 } },
+        { "VANTA", { 335, 407, 119, 12 } },
+    };
+
+    for (const auto& [text, bounds] : expected)
+    {
+        auto* caption = captionWithText (text);
+        ASSERT_NE (caption, nullptr) << text;
+        EXPECT_EQ (caption->getBounds(), bounds) << text;
+    }
+
+    EXPECT_EQ (window->getDirectCaption(), captionWithText ("DIRECT"));
+    EXPECT_EQ (window->getSidechainCaption(), captionWithText ("SIDECHAIN"));
+
+    for (auto* caption : window->getCaptions())
+    {
+        bool interceptsSelf = true, interceptsChildren = true;
+        caption->getInterceptsMouseClicks (interceptsSelf, interceptsChildren);
+        EXPECT_FALSE (interceptsSelf) << caption->getText();
+    }
+
+    ASSERT_EQ (window->getShadows().size(), 7);
+
+    for (int i = 0; i < 7; ++i)
+    {
+        auto* knob = window->getKnobList()[i];
+        auto* shadow = window->getShadows()[i];
+        EXPECT_EQ (shadow->getBounds(), knob->getBounds());
+        EXPECT_EQ (window->getIndexOfChildComponent (shadow) + 1, window->getIndexOfChildComponent (knob)) << knob->getName();
+    }
+}
+
+TEST_F (PluginWindowTest, RebuildingThePanelLeavesOneSetOfEverything)
+{
+    const auto children = window->getNumChildComponents();
+
+    window->buildTopBar();
+    window->buildPanel();
+    window->buildTopBar();
+    window->buildPanel();
+
+    EXPECT_EQ (window->getShadows().size(), 7);
+    EXPECT_EQ (window->getCaptions().size(), 9);
+    EXPECT_EQ (window->getClickableCaptions().size(), 2);
+    EXPECT_EQ (window->getKnobList().size(), 7);
+    EXPECT_EQ (window->getButtonList().size(), 2);
+    EXPECT_EQ (window->getNumChildComponents(), children);
+}
+
+TEST_F (PluginWindowTest, BalanceTintsDirectAndSidechain)
+{
+    struct Case { float balance; juce::uint32 direct; juce::uint32 sidechain; };
+
+    const Case cases[] {
+        { 0.5f,   0xffd2d2d2, 0xffd2d2d2 },
+        { 0.0f,   0xffdd7e4d, 0xffd2d2d2 },
+        { 1.0f,   0xffd2d2d2, 0xffdd7e4d },
+        { 0.25f,  0xffd7a88f, 0xffd2d2d2 },
+        { 0.999f, 0xffd2d2d2, 0xffdc7e4e },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor.balance->setValueNotifyingHost (c.balance);
+        window->updateBalanceLabelColours();
+
+        EXPECT_EQ (window->getDirectCaption()->findColour (juce::Label::textColourId).getARGB(), c.direct) << c.balance;
+        EXPECT_EQ (window->getSidechainCaption()->findColour (juce::Label::textColourId).getARGB(), c.sidechain) << c.balance;
+    }
+
+    // a rebuild for new images tints the new captions the same
+    processor.balance->setValueNotifyingHost (0.2f);
+    window->updateBalanceLabelColours();
+    const auto before = window->getDirectCaption()->findColour (juce::Label::textColourId);
+    window->buildTopBar();
+    window->buildPanel();
+    EXPECT_EQ (window->getDirectCaption()->findColour (juce::Label::textColourId), before);
+}
+
+TEST_F (PluginWindowTest, CaptionClicksSetBalanceInOneGestureEachTime)
+{
+    GestureRecorder recorder (*processor.balance);
+    const juce::Point<float> at (10.0f, 5.0f);
+
+    auto* direct = window->getDirectCaption();
+    direct->mouseDown (makeMouseEvent (*direct, at, leftButton(), at));
+    EXPECT_EQ (processor.balance->getValue(), 0.0f);
+    direct->mouseDown (makeMouseEvent (*direct, at, leftButton(), at));
+
+    auto* sidechain = window->getSidechainCaption();
+    sidechain->mouseDown (makeMouseEvent (*sidechain, at, rightButton(), at));
+    EXPECT_EQ (processor.balance->getValue(), 1.0f);
+
+    EXPECT_EQ (recorder.begins, 3);
+    EXPECT_EQ (recorder.ends, 3);
+    EXPECT_EQ (recorder.changesOutsideGestures, 0);
+
+    letTheWindowResync();
+    EXPECT_EQ (knobFor (processor.balance).getValue(), 1.0);
+    EXPECT_EQ (sidechain->findColour (juce::Label::textColourId).getARGB(), 0xffdd7e4du);
+}
+
+TEST_F (PluginWindowTest, EveryChangeAPersonMakesOnAKnobComesInsideAGesture)
+{
+    auto& knob = knobFor (processor.tremolo);
+    const auto centre = knob.getLocalBounds().getCentre().toFloat();
+
+    {
+        GestureRecorder recorder (*processor.tremolo);
+        processor.tremolo->setValueNotifyingHost (0.5f);
+        recorder.values.clear();
+        recorder.changesOutsideGestures = 0;
+        letTheWindowResync();
+
+        knob.mouseDown (makeMouseEvent (knob, centre, leftButton(), centre));
+        for (int dy = 5; dy <= 40; dy += 5)
+            knob.mouseDrag (makeMouseEvent (knob, centre.translated (0.0f, (float) -dy), leftButton(), centre, 1, true));
+        knob.mouseUp (makeMouseEvent (knob, centre.translated (0.0f, -40.0f), leftButton(), centre, 1, true));
+
+        EXPECT_EQ (recorder.begins, 1) << "drag";
+        EXPECT_EQ (recorder.ends, 1) << "drag";
+        EXPECT_GT (recorder.values.size(), 1);
+        EXPECT_EQ (recorder.changesOutsideGestures, 0);
+        EXPECT_GT (processor.tremolo->getValue(), 0.5f);
+    }
+
+    {
+        GestureRecorder recorder (*processor.tremolo);
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = 0.25f;
+        knob.mouseWheelMove (makeMouseEvent (knob, centre, {}, centre), wheel);
+
+        EXPECT_EQ (recorder.begins, 1) << "wheel";
+        EXPECT_EQ (recorder.ends, 1) << "wheel";
+        EXPECT_EQ (recorder.values.size(), 1);
+        EXPECT_EQ (recorder.changesOutsideGestures, 0);
+    }
+
+    {
+        GestureRecorder recorder (*processor.tremolo);
+        knob.mouseDoubleClick (makeMouseEvent (knob, centre, leftButton(), centre, 2));
+
+        EXPECT_EQ (recorder.begins, 1) << "double click";
+        EXPECT_EQ (recorder.ends, 1) << "double click";
+        EXPECT_EQ (recorder.changesOutsideGestures, 0);
+        EXPECT_EQ (processor.tremolo->getValue(), processor.tremolo->getDefaultValue());
+    }
+}
+
+TEST_F (PluginWindowTest, AButtonClickIsOneGesture)
+{
+    auto& button = buttonFor (processor.vanta);
+    ASSERT_TRUE (button.getToggleState());
+
+    GestureRecorder recorder (*processor.vanta);
+    const juce::Point<float> at (30.0f, 30.0f);
+    button.mouseDown (makeMouseEvent (button, at, leftButton(), at));
+    button.mouseUp (makeMouseEvent (button, at, leftButton(), at));
+
+    EXPECT_EQ (processor.vanta->getValue(), 0.0f);
+    EXPECT_EQ (recorder.begins, 1);
+    EXPECT_EQ (recorder.ends, 1);
+    EXPECT_EQ (recorder.changesOutsideGestures, 0);
+
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 0.5f;
+    button.mouseWheelMove (makeMouseEvent (button, at, {}, at), wheel);
+    EXPECT_EQ (processor.vanta->getValue(), 1.0f);
+    EXPECT_EQ (recorder.begins, 2);
+    EXPECT_EQ (recorder.changesOutsideGestures, 0);
+}
+
+TEST_F (PluginWindowTest, TheResyncFollowsTheHostButLeavesAHeldKnobAlone)
+{
+    auto& knob = knobFor (processor.balance);
+
+    processor.balance->setValueNotifyingHost (0.125f);
+    letTheWindowResync();
+    EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.125f);
+    EXPECT_EQ (window->getDirectCaption()->findColour (juce::Label::textColourId),
+               juce::Colour (0xffd2d2d2).interpolatedWith (juce::Colour (0xffdd7e4d), 0.75f));
+
+    knob.mouseIsDown = true;
+    processor.balance->setValueNotifyingHost (0.75f);
+    letTheWindowResync();
+    EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.125f);
+
+    knob.mouseIsDown = false;
+    letTheWindowResync();
+    EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.75f);
+
+    processor.vanta->setValueNotifyingHost (0.0f);
+    letTheWindowResync();
+    EXPECT_FALSE (buttonFor (processor.vanta).getToggleState());
+}
+
+TEST_F (PluginWindowTest, TheSyncSwitchGivesTheRateKnobNineteenStops)
+{
+    auto& knob = knobFor (processor.lfoRate);
+    ASSERT_TRUE (buttonFor (processor.lfoSync).getToggleState());
+    EXPECT_DOUBLE_EQ (knob.getInterval(), 1.0 / 18.0);
+
+    processor.lfoSync->setValueNotifyingHost (0.0f);
+    letTheWindowResync();
+    EXPECT_DOUBLE_EQ (knob.getInterval(), 1.0 / processor.lfoRate->getNumSteps());
+
+    processor.lfoSync->setValueNotifyingHost (1.0f);
+    letTheWindowResync();
+    EXPECT_DOUBLE_EQ (knob.getInterval(), 1.0 / 18.0);
+
+    juce::Array<double> stops;
+
+    for (int i = 0; i <= 1000; ++i)
+    {
+        knob.setValue (i / 1000.0, juce::dontSendNotification);
+        stops.addIfNotAlreadyThere (knob.getValue());
+    }
+
+    EXPECT_EQ (stops.size(), 19);
+}
+
+TEST_F (PluginWindowTest, LockMessagesKeepTheProcessorsJoinedList)
+{
+    window->actionListenerCallback ("LockParameterAll");
+    EXPECT_EQ (processor.lockedParameterText, "LFO Rate|Balance|Mix|Tremolo|Vibrato|Panner|Vanta Speed|LFO Sync|Vanta");
+    EXPECT_EQ (processor.lockedParameterNames.size(), 9);
+
+    for (auto* knob : window->getKnobList())
+        EXPECT_TRUE (knob->lockIndicator.isVisible()) << knob->getName();
+
+    window->actionListenerCallback ("midiLearning");
+    window->actionListenerCallback ("lockparameterall");
+    EXPECT_EQ (processor.lockedParameterNames.size(), 9);
+
+    knobFor (processor.mix).setLocked (false);
+    window->actionListenerCallback ("LockParameterUpdate");
+    EXPECT_EQ (processor.lockedParameterText, "LFO Rate|Balance|Tremolo|Vibrato|Panner|Vanta Speed|LFO Sync|Vanta");
+
+    window->actionListenerCallback ("unLockParameterAll");
+    EXPECT_EQ (processor.lockedParameterText, "");
+    EXPECT_TRUE (processor.lockedParameterNames.isEmpty());
+
+    for (auto* button : window->getButtonList())
+        EXPECT_FALSE (button->lockIndicator.isVisible());
+}
+
+TEST_F (PluginWindowTest, ARestoredLockListMarksItsControlsOneSecondAfterOpening)
+{
+    editor = nullptr;
+    processor.lockedParameterNames = { "Mix", "Vanta" };
+    processor.lockedParameterText = "Mix|Vanta";
+
+    editor = std::make_unique<PlinthVantaEditor> (processor);
+    window = editor->getWindow();
+
+    EXPECT_FALSE (knobFor (processor.mix).locked);
+    pumpMessages (1300);
+
+    EXPECT_TRUE (knobFor (processor.mix).locked);
+    EXPECT_TRUE (knobFor (processor.mix).lockIndicator.isVisible());
+    EXPECT_TRUE (buttonFor (processor.vanta).locked);
+    EXPECT_FALSE (knobFor (processor.balance).locked);
+    EXPECT_FALSE (buttonFor (processor.lfoSync).locked);
+}
+
+TEST_F (PluginWindowTest, AClickOnTheGearsTogglesTheClickSamples)
+{
+    const auto click = [this] (int x, int y)
+    {
+        const juce::Point<float> at ((float) x, (float) y);
+        window->mouseDown (makeMouseEvent (*window, at, leftButton(), at));
+    };
+
+    ASSERT_FALSE (processor.clickSamplesEnabled.load());
+
+    click (64, 71);
+    EXPECT_TRUE (processor.clickSamplesEnabled.load()) << "top-left corner";
+    click (415, 137);
+    EXPECT_FALSE (processor.clickSamplesEnabled.load()) << "bottom-right corner";
+    click (240, 100);
+    EXPECT_TRUE (processor.clickSamplesEnabled.load());
+
+    for (const auto& outside : { juce::Point<int> (63, 100), juce::Point<int> (416, 100), juce::Point<int> (240, 70), juce::Point<int> (240, 138) })
+    {
+        click (outside.x, outside.y);
+        EXPECT_TRUE (processor.clickSamplesEnabled.load()) << outside.toString();
+    }
+}
+
+TEST_F (PluginWindowTest, TheGearsFollowTheDisplayOscillatorWhileAnimated)
+{
+    processor.displayPhase.store (-1.0);
+    pumpMessages (50);
+    EXPECT_DOUBLE_EQ (window->getGearsDisplay().getValue(), 0.0);
+
+    processor.displayPhase.store (0.5);
+    pumpMessages (50);
+    EXPECT_DOUBLE_EQ (window->getGearsDisplay().getValue(), 0.75);
+}
+
+TEST_F (PluginWindowTest, WithoutAnimationTheGearsStandStillInTheMiddle)
+{
+    editor = nullptr;
+    processor.animation.store (false);
+    processor.displayPhase.store (0.8);
+    editor = std::make_unique<PlinthVantaEditor> (processor);
+    window = editor->getWindow();
+
+    pumpMessages (50);
+    EXPECT_DOUBLE_EQ (window->getGearsDisplay().getValue(), 0.5);
+}
+
+TEST_F (PluginWindowTest, LfoDisplayEditsWritePhaseAndWaveInGestures)
+{
+    GestureRecorder phase (*processor.lfoPhase);
+    GestureRecorder wave (*processor.lfoWave);
+
+    auto& display = window->getLfoDisplay();
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = -0.25f;
+    display.mouseWheelMove (makeMouseEvent (display, { 40, 30 }, {}, { 40, 30 }), wheel);
+    display.mouseWheelMove (makeMouseEvent (display, { 40, 30 }, {}, { 40, 30 }), wheel);
+    display.dispatchPendingMessages();
+
+    EXPECT_EQ (processor.lfoWave->getIndex(), 2);
+    EXPECT_EQ (wave.begins, 1);
+    EXPECT_EQ (wave.ends, 1);
+    EXPECT_EQ (phase.begins, 1);
+    EXPECT_EQ (wave.changesOutsideGestures + phase.changesOutsideGestures, 0);
+
+    // the resync leaves the display alone while the edit is fresh, then agrees with it
+    letTheWindowResync();
+    EXPECT_EQ (display.getShape(), 2);
+    pumpMessages (250);
+    EXPECT_EQ (display.getShape(), 2);
+    EXPECT_EQ (display.phaseParameter, processor.lfoPhase);
+}
+
+TEST_F (PluginWindowTest, ARerenderShowsTheOverlayAndRebuildsOnce)
+{
+    window->actionListenerCallback ("LockParameterAll");
+    window->refreshImages();
+    EXPECT_TRUE (window->getLoadingOverlay().isVisible());
+
+    for (int i = 0; i < 600 && window->getLoadingOverlay().isVisible(); ++i)
+        pumpMessages (50);
+
+    EXPECT_FALSE (window->getLoadingOverlay().isVisible());
+    EXPECT_EQ (window->getCaptions().size(), 9);
+    EXPECT_EQ (window->getShadows().size(), 7);
+    EXPECT_TRUE (knobFor (processor.mix).locked);
+    EXPECT_EQ (processor.lockedParameterNames.size(), 9);
+}
+
+TEST (PluginWindowLifetimeTest, ClosingTheEditorDuringARerenderNeitherCrashesNorHangs)
+{
+    ScopedDataHome home;
+
+    for (int run = 0; run < 3; ++run)
+    {
+        auto processor = std::make_unique<PlinthVantaProcessor>();
+        processor->brightness = 0.3f;
+        auto editor = std::make_unique<PlinthVantaEditor> (*processor);
+        editor->getWindow()->refreshImages();
+
+        if (run > 0)
+            pumpMessages (20 * run);
+
+        editor = nullptr;
+        // the last processor waits for the store's thread: it must not need the message thread
+        processor = nullptr;
+        pumpMessages (50);
+    }
+
+    SUCCEED();
+}
+
+TEST_F (PluginWindowTest, TheGpuRendererIsOffUnlessTheMakerSettingTurnsItOn)
+{
+    EXPECT_FALSE (window->isGpuRendering());
+}
+
+TEST_F (PluginWindowTest, SnapshotsForAPersonToLookAt)
+{
+    processor.balance->setValueNotifyingHost (0.25f);
+    letTheWindowResync();
+
+    const auto picture = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (picture.getWidth(), 480);
+    EXPECT_EQ (picture.getHeight(), 460);
+    savePicture (picture, "window-100");
+
+    editor->setSize (960, 920);
+    savePicture (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), "editor-200");
+}
+} // namespace
+
+namespace
+{
+TEST (PluginWindowGpuTest, TheMakerSettingRendersTheWindowThroughOpenGl)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no X display";
+
+    ScopedDataHome home;
+
+    {
+        GlobalSettings settings;
+        settings.reloadMakerSettings();
+        settings.setMakerInt ("BM-AccelerateGUI", 1);
+        settings.saveMakerSettings();
+    }
+
+    PlinthVantaProcessor processor;
+    ASSERT_TRUE (processor.accelerateGui);
+    PlinthVantaEditor editor (processor);
+    auto* window = editor.getWindow();
+    EXPECT_TRUE (window->isGpuRendering());
+
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    pumpMessages (400);
+
+    window->setGpuRendering (false);
+    EXPECT_FALSE (window->isGpuRendering());
+    pumpMessages (100);
+
+    window->setGpuRendering (true);
+    EXPECT_TRUE (window->isGpuRendering());
+    pumpMessages (200);
+
+    editor.removeFromDesktop();
+}
+} // namespace

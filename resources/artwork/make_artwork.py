@@ -953,9 +953,10 @@ def glyphs():
     g["unlocksolid.svg"] = svg(512, 512, svg_path(lock_d(True)))
     g["brightmosslogo.svg"] = svg(1500, 1500, logo_path())
     # Social links: plain pictures of what each network is about.
-    g["discord.svg"] = svg(640, 512, svg_path(   # a chat bubble with two eyes
-        rrect_d(64, 64, 512, 320, 120) + "M200 380L168 470L300 380Z"
-        + circle_d(240, 224, 44) + circle_d(400, 224, 44)))
+    g["discord.svg"] = svg(640, 512, svg_path(   # a speech bubble, someone typing
+        "M184 64H456A120 120 0 0 1 576 184V264A120 120 0 0 1 456 384H304L168 472L204 384H184"
+        "A120 120 0 0 1 64 264V184A120 120 0 0 1 184 64Z"
+        + circle_d(200, 224, 36) + circle_d(320, 224, 36) + circle_d(440, 224, 36)))
     g["instagram.svg"] = svg(448, 512, svg_path(   # a camera
         rrect_d(16, 136, 416, 304, 56) + "M144 136L176 80H272L304 136Z"
         + circle_d(224, 288, 104) + circle_d(224, 288, 60) + circle_d(360, 200, 20)))
@@ -964,8 +965,9 @@ def glyphs():
     g["facebook.svg"] = svg(512, 512, svg_path(   # two friends
         circle_d(180, 170, 76) + "M36 448A144 144 0 0 1 324 448Z"
         + circle_d(352, 196, 64) + "M344 448A146 146 0 0 0 298 318A120 120 0 0 1 480 448Z"))
-    g["youtube.svg"] = svg(576, 512, svg_path(   # a screen with a play sign
-        rrect_d(16, 96, 544, 320, 84) + "M232 176L376 256L232 336Z"))
+    g["youtube.svg"] = svg(576, 512, svg_path(   # a monitor playing a film
+        rrect_d(16, 56, 544, 344, 56) + rrect_d(64, 104, 448, 248, 20)
+        + "M244 168L360 228L244 288Z" + "M224 472L252 416H324L352 472Z"))
     # Options menu: a gear.
     g["gear.svg"] = svg(640, 512, svg_path(gear_d(320, 256, 8, 236, 176, 78)))
     # Notification rows.
@@ -973,7 +975,7 @@ def glyphs():
         "M224 40H288V262L364 186L410 232L256 386L102 232L148 186L224 262Z"
         "M40 336H104V408H408V336H472V472H40Z"))
     g["mehblank.svg"] = svg(512, 512, svg_path(
-        circle_d(256, 256, 232) + circle_d(256, 256, 184, False)
+        circle_d(256, 256, 236) + circle_d(256, 256, 176, False)
         + circle_d(184, 212, 32, True) + circle_d(328, 212, 32, True)))
     g["newspaper.svg"] = svg(512, 512, svg_path(
         rrect_d(56, 72, 400, 368, 40) + rrect_d(104, 120, 304, 272, 12)

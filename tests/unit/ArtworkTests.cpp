@@ -329,13 +329,24 @@ TEST (Artwork, ShadowsAreSoftAndHalfTransparentAtMost)
         ASSERT_TRUE (image.isValid());
 
         int darkest = 0;
+        double total = 0.0, sumX = 0.0, sumY = 0.0;
 
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
-                darkest = std::max (darkest, (int) image.getPixelAt (x, y).getAlpha());
+            {
+                const int alpha = image.getPixelAt (x, y).getAlpha();
+                darkest = std::max (darkest, alpha);
+                total += alpha;
+                sumX += alpha * (x + 0.5);
+                sumY += alpha * (y + 0.5);
+            }
 
         EXPECT_GT (darkest, 60);
         EXPECT_LE (darkest, 128);
+        // The light comes from the top left: the shadow falls down and to the right.
+        ASSERT_GT (total, 0.0);
+        EXPECT_GT (sumX / total, image.getWidth() * 0.5);
+        EXPECT_GT (sumY / total, image.getHeight() * 0.5);
         // The corners stay clear: the shadow is a blurred disc, not a square.
         EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
     }

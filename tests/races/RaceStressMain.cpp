@@ -1,16 +1,17 @@
 // Runs the processor the way a host, its automation, its session code and the editor run it
 // at once, for a race detector to watch: one thread processes audio, one automates every
 // parameter, one saves and loads host state, preset files and clipboard text, news threads
-// ask a loopback server, and the message thread dispatches and reads the news items. The
-// editor's open and close loop and the image store's re-render belong here too once the
-// plug-in has them.
+// ask a loopback server, and the message thread dispatches, reads the news items, asks the
+// image store for threaded re-renders and, with --editor (it needs a display), opens and
+// closes the editor in a window.
 //
-//   PlinthVantaRaceStress [--seconds=N]     (default 8)
+//   PlinthVantaRaceStress [--seconds=N] [--editor]     (default 8 s, no editor)
 
 #include "plugin/PlinthVantaProcessor.h"
 #include "tests/support/IsolatedTestRun.h"
 #include "tests/unit/LocalHttpServer.h"
 #include "trellis/audio/PluginNotifications.h"
+#include "trellis/gui/SharedData.h"
 
 #include <juce_events/juce_events.h>
 
@@ -21,6 +22,8 @@
 #include <random>
 #include <thread>
 #include <vector>
+
+extern "C" void plinthIgnoreXErrors();
 
 namespace
 {
@@ -36,7 +39,47 @@ juce::AudioProcessor::BusesLayout stereoWithSideChain()
 
 struct Counts
 {
-    std::atomic<long long> blocks { 0 }, parameterChanges { 0 }, stateRoundTrips { 0 }, newsChecks { 0 }, itemReads { 0 };
+    std::atomic<long long> blocks { 0 }, parameterChanges { 0 }, stateRoundTrips { 0 }, newsChecks { 0 }, itemReads { 0 },
+        reRenders { 0 }, editorOpenings { 0 };
+};
+
+/** The editor in a window of its own while it is open; the message thread only. */
+class EditorWindow
+{
+public:
+    void toggle (PlinthVantaProcessor& processor, Counts& counts)
+    {
+        if (editor != nullptr)
+        {
+            window->clearContentComponent();
+            editor.reset();
+            window.reset();
+            return;
+        }
+
+        editor.reset (processor.createEditorIfNeeded());
+
+        if (editor == nullptr)
+            return;
+
+        window = std::make_unique<juce::DocumentWindow> ("race check", juce::Colours::black, 0);
+        window->setContentNonOwned (editor.get(), true);
+        window->setVisible (true);
+        ++counts.editorOpenings;
+    }
+
+    void close()
+    {
+        if (window != nullptr)
+            window->clearContentComponent();
+
+        editor.reset();
+        window.reset();
+    }
+
+private:
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> window;
 };
 
 void processAudio (PlinthVantaProcessor& processor, const std::atomic<bool>& stop, Counts& counts)
@@ -134,10 +177,15 @@ void checkNews (const std::atomic<bool>& stop, Counts& counts)
 int main (int argc, char** argv)
 {
     double seconds = 8.0;
+    bool withEditor = false;
 
     for (int i = 1; i < argc; ++i)
+    {
         if (std::strncmp (argv[i], "--seconds=", 10) == 0)
             seconds = std::max (0.5, std::atof (argv[i] + 10));
+        else if (std::strcmp (argv[i], "--editor") == 0)
+            withEditor = true;
+    }
 
     const IsolatedTestRun isolation ("plinth-race-home");
 
@@ -145,6 +193,9 @@ int main (int argc, char** argv)
         return 1;
 
     const juce::ScopedJuceInitialiser_GUI framework;
+
+    if (withEditor)
+        plinthIgnoreXErrors();
 
     LocalHttpServer server;
 
@@ -179,17 +230,31 @@ int main (int argc, char** argv)
         threads.emplace_back ([&] { exchangeState (*processor, presetFile, stop, counts); });
         threads.emplace_back ([&] { checkNews (stop, counts); });
 
-        // the message thread: dispatches what the others post and reads as the editor does
+        // The message thread: dispatches what the others post, reads as the editor does, has
+        // the image store re-render on its thread and opens and closes the editor.
+        const auto imageStore = SharedData::getInstance();
+        EditorWindow editor;
         const auto until = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
 
-        while (juce::Time::getMillisecondCounterHiRes() < until)
+        for (int round = 0; juce::Time::getMillisecondCounterHiRes() < until; ++round)
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
             processor->notifications.getNotificationItems();
             processor->notifications.hasNewNotification();
             ++counts.itemReads;
+
+            if (round % 10 == 0)
+                imageStore->applyBrightnessContrast (round % 20 == 0 ? 0.25f : -0.25f, 0.1f, [&counts] { ++counts.reRenders; });
+
+            // what an editor draws from
+            const auto background = imageStore->backgroundImage;
+            juce::ignoreUnused (background.getWidth());
+
+            if (withEditor && round % 5 == 0)
+                editor.toggle (*processor, counts);
         }
 
+        editor.close();
         stop = true;
 
         for (auto& thread : threads)
@@ -201,10 +266,11 @@ int main (int argc, char** argv)
     trellis::PluginNotifications::setBaseAddressForTesting ({});
 
     std::printf ("[races] %.1f s: %lld blocks, %lld parameter changes, %lld state, preset and clipboard round trips, "
-                 "%lld news checks, %lld item reads\n",
+                 "%lld news checks, %lld item reads, %lld image re-renders, %lld editor openings\n",
                  seconds, counts.blocks.load(), counts.parameterChanges.load(), counts.stateRoundTrips.load(),
-                 counts.newsChecks.load(), counts.itemReads.load());
+                 counts.newsChecks.load(), counts.itemReads.load(), counts.reRenders.load(), counts.editorOpenings.load());
 
-    const auto didEverything = counts.blocks > 0 && counts.parameterChanges > 0 && counts.stateRoundTrips > 0 && counts.newsChecks > 0;
+    const auto didEverything = counts.blocks > 0 && counts.parameterChanges > 0 && counts.stateRoundTrips > 0
+                            && counts.newsChecks > 0 && counts.reRenders > 0 && (! withEditor || counts.editorOpenings > 0);
     return didEverything ? 0 : 1;
 }

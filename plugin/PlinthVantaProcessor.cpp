@@ -1,5 +1,7 @@
 #include "plugin/PlinthVantaProcessor.h"
 
+#include "plugin/editor/PlinthVantaEditor.h"
+
 #include "plugin/HostTransport.h"
 #include "plugin/PlinthVantaBuses.h"
 #include "plugin/PlinthVantaIdentity.h"
@@ -176,7 +178,7 @@ void PlinthVantaProcessor::processSamples (juce::AudioBuffer<float>& buffer, int
 
 juce::AudioProcessorEditor* PlinthVantaProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PlinthVantaEditor (*this);
 }
 
 void PlinthVantaProcessor::loadGlobalSettings()

@@ -50,7 +50,9 @@ public:
     /** Silences the delay lines and restarts the oscillators, without allocating: what a
         host's reset asks (CLAP's reset, VST3's end of processing). */
     void reset() override { engine.reset(); }
+    /** A new editor on this processor; the host owns it. */
     juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
 
     void getStateInformation (juce::MemoryBlock& destData) override { state.getStateInformation (destData); }
     void setStateInformation (const void* data, int sizeInBytes) override { state.setStateInformation (data, sizeInBytes); }

@@ -203,6 +203,9 @@ void PlinthVantaPluginWindow::buildPanel()
         knob->setValueDisplayMode (2, this);
         knob->addListener (this);  // both lists ignore a second registration
         knob->addActionListener (this);
+        knob->bubbleDistance = 10;
+        knob->bubbleArrow = -1;
+        knob->popupPlacement = 2;  // below
         knob->bubbleAlpha = 0.94f;
         knob->imageScale = 2;
         knob->setKnobBounds (knob->getX(), knob->getY(), (int) knob->imageXOffset, (int) knob->labelX, (int) knob->labelGap);

@@ -13,6 +13,12 @@ juce::Typeface::Ptr makeTypeface (const char* data, int size)
 }
 
 const juce::Colour popupOutlineColour { 0x73969696 };
+
+// An embedded face that failed to load falls back to the system's default one.
+juce::Font fontOf (const juce::Typeface::Ptr& face, float height, int styleFlags = juce::Font::plain)
+{
+    return face != nullptr ? juce::Font (face).withHeight (height) : juce::Font (height, styleFlags);
+}
 }
 
 TrellisLookAndFeel::TrellisLookAndFeel()
@@ -84,7 +90,8 @@ int TrellisLookAndFeel::getMinimumScrollbarThumbSize (juce::ScrollBar& scrollBar
 juce::Typeface::Ptr TrellisLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
     // Bold italic has no face of its own: it reads as regular rather than as a synthesised slant.
-    return font.getStyleFlags() == juce::Font::bold ? getBoldTypeface() : getRegularTypeface();
+    auto face = font.getStyleFlags() == juce::Font::bold ? getBoldTypeface() : getRegularTypeface();
+    return face != nullptr ? face : juce::LookAndFeel_V4::getTypefaceForFont (font);
 }
 
 //==============================================================================
@@ -126,7 +133,7 @@ void TrellisLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
 
 juce::Font TrellisLookAndFeel::getTextButtonFont (juce::TextButton&, int)
 {
-    return juce::Font (getRegularTypeface()).withHeight (16.0f);
+    return fontOf (getRegularTypeface(), 16.0f);
 }
 
 void TrellisLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
@@ -162,7 +169,7 @@ void TrellisLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
                  button.getToggleState(), button.isEnabled(), shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
 
     g.setColour (button.findColour (juce::ToggleButton::textColourId));
-    g.setFont (juce::Font (getRegularTypeface()).withHeight (16.0f));
+    g.setFont (fontOf (getRegularTypeface(), 16.0f));
 
     if (! button.isEnabled())
         g.setOpacity (0.5f);
@@ -293,7 +300,7 @@ void TrellisLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
 void TrellisLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
                                                      const juce::String& sectionName)
 {
-    g.setFont (juce::Font (getBoldTypeface()).withHeight (16.0f));
+    g.setFont (fontOf (getBoldTypeface(), 16.0f, juce::Font::bold));
     g.setColour (findColour (juce::PopupMenu::headerTextColourId));
     g.drawFittedText (sectionName, area.getX() + 12, area.getY(), area.getWidth() - 16,
                       (int) ((float) area.getHeight() * 0.8f), juce::Justification::bottomLeft, 1);
@@ -301,7 +308,7 @@ void TrellisLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const ju
 
 juce::Font TrellisLookAndFeel::getPopupMenuFont()
 {
-    return juce::Font (getRegularTypeface()).withHeight (16.0f).withExtraKerningFactor (0.01f);
+    return fontOf (getRegularTypeface(), 16.0f).withExtraKerningFactor (0.01f);
 }
 
 void TrellisLookAndFeel::drawPopupMenuUpDownArrow (juce::Graphics&, int, int, bool) {}
@@ -324,7 +331,7 @@ void TrellisLookAndFeel::drawComboBox (juce::Graphics&, int, int, bool, int, int
 
 juce::Font TrellisLookAndFeel::getComboBoxFont (juce::ComboBox&)
 {
-    return juce::Font (getRegularTypeface()).withHeight (14.0f).withExtraKerningFactor (0.01f);
+    return fontOf (getRegularTypeface(), 14.0f).withExtraKerningFactor (0.01f);
 }
 
 void TrellisLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
@@ -349,7 +356,7 @@ juce::Font TrellisLookAndFeel::getLabelFont (juce::Label& label)
     const auto name = label.getName();
 
     if (name == "pluginName")
-        return juce::Font (getBoldTypeface()).withHeight (27.0f).withExtraKerningFactor (0.01f);
+        return fontOf (getBoldTypeface(), 27.0f, juce::Font::bold).withExtraKerningFactor (0.01f);
 
     const auto own = label.getFont();
 

@@ -204,3 +204,34 @@ TEST_F (ButtonTest, WithoutImagesTheButtonHasNoSizeAndDrawsNothing)
     button.paintButton (g, false, false);
     EXPECT_EQ (canvas.getPixelAt (10, 10).getARGB(), 0u);
 }
+
+TEST_F (ButtonTest, AMomentaryButtonHoldsItsParameterOnWhilePressed)
+{
+    struct GestureCounter : juce::AudioProcessorParameter::Listener
+    {
+        juce::Array<float> values;
+        int begins = 0, ends = 0;
+        void parameterValueChanged (int, float value) override { values.add (value); }
+        void parameterGestureChanged (int, bool starting) override { starting ? ++begins : ++ends; }
+    } host;
+
+    sync.setValue (0.0f);
+    sync.addListener (&host);
+    bindToSync();
+    button.momentary = true;
+    button.setClickingTogglesState (false);
+
+    button.held = leftButton;
+    button.mouseDown (mouseEvent (button, { 5.0f, 5.0f }, leftButton));
+    EXPECT_TRUE (button.getToggleState());
+    EXPECT_EQ (sync.getValue(), 1.0f);
+
+    button.mouseUp (mouseEvent (button, { 5.0f, 5.0f }, leftButton));
+    button.held = {};
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return sync.getValue() == 0.0f; }, 1000)) << "released after the mouse event";
+    EXPECT_FALSE (button.getToggleState());
+    EXPECT_EQ (host.values, (juce::Array<float> { 1.0f, 0.0f }));
+    EXPECT_EQ (host.begins, 2);
+    EXPECT_EQ (host.ends, 2);
+    sync.removeListener (&host);
+}

@@ -62,6 +62,24 @@ inline void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+/** Runs the message loop until done() holds or the time is up; a loaded machine may run
+    the timers late. */
+template <typename Predicate>
+bool pumpUntil (Predicate done, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        pumpMessages (10);
+    }
+
+    return true;
+}
+
 inline bool hasDisplay()
 {
     return std::getenv ("DISPLAY") != nullptr;

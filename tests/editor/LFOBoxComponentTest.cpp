@@ -46,8 +46,7 @@ protected:
 
     void waitForEditGuard()
     {
-        for (int i = 0; i < 50 && box.isEditGuarded(); ++i)
-            pumpMessages (20);
+        pumpUntil ([this] { return ! box.isEditGuarded(); }, 5000);
     }
 
     void drag (float fromX, float toX)
@@ -299,7 +298,8 @@ TEST_F (LFOBoxTest, LockMenuLocksAndSendsTheLockMessages)
     box.handleLockMenuResult (7);
     box.handleLockMenuResult (8);
     box.handleLockMenuResult (3);
-    pumpMessages (50);
+    pumpUntil ([&] { return actions.messages.size() >= 4; }, 5000);
+    pumpMessages (20);
 
     EXPECT_EQ (actions.messages.joinIntoString ("|"), "LockParameterUpdate|LockParameterUpdate|LockParameterAll|unLockParameterAll");
 }

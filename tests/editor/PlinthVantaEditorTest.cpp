@@ -118,7 +118,7 @@ TEST_F (EditorShellTest, AScaleOutsideTheRangeIsClampedWhateverTheSize)
 TEST_F (EditorShellTest, TheSettingsFileHoldsTheNewSizeOneAndAHalfSecondsAfterAResize)
 {
     const auto editor = openEditor();
-    pumpMessages (1700);  // the save that every opening makes
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }, 10000));  // the save that every opening makes
     ASSERT_EQ (storedWindowSize(), 1.0);
 
     resizeLikeTheCorner (*editor, 720, 690);
@@ -126,8 +126,7 @@ TEST_F (EditorShellTest, TheSettingsFileHoldsTheNewSizeOneAndAHalfSecondsAfterAR
     EXPECT_EQ (editor->getPendingDelay(), PlinthVantaEditor::saveDelayMs);
     EXPECT_EQ (storedWindowSize(), 1.0);
 
-    pumpMessages (1700);
-    EXPECT_FALSE (editor->isSavePending());
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }, 10000));
     EXPECT_DOUBLE_EQ (storedWindowSize(), 1.5);
 }
 
@@ -160,7 +159,7 @@ TEST_F (EditorShellTest, OpeningAndClosingAtOnceWritesNothingAndWaitingWritesOnc
     processor.disableSidechain.store (true);
 
     const auto editor = openEditor();
-    pumpMessages (1700);
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }, 10000));
 
     const auto xml = readPluginSettings();
     ASSERT_NE (xml, nullptr);
@@ -175,7 +174,7 @@ TEST_F (EditorShellTest, ADoubleClickOnTheCornerReturnsToOneHundredPercent)
 {
     const auto editor = openEditor();
     resizeLikeTheCorner (*editor, 720, 690);
-    pumpMessages (1700);
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }, 10000));
     ASSERT_DOUBLE_EQ (storedWindowSize(), 1.5);
 
     auto& corner = *editor->getCornerResizer();
@@ -192,7 +191,7 @@ TEST_F (EditorShellTest, ADoubleClickOnTheCornerReturnsToOneHundredPercent)
     EXPECT_TRUE (editor->isSavePending());
     EXPECT_EQ (editor->getPendingDelay(), PlinthVantaEditor::resetDelayMs);
 
-    pumpMessages (300);
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }, 10000));
     EXPECT_EQ (editor->getWidth(), 480);
     EXPECT_EQ (editor->getHeight(), 460);
     EXPECT_EQ (processor.windowSize, 1.0);

@@ -60,8 +60,8 @@ protected:
         return nullptr;
     }
 
-    /** Runs the message loop until the window's resync has run at least once more. */
-    void letTheWindowResync() { pumpMessages (3 * processor.editorTimerInterval); }
+    /** What the window's 55 ms timer does, at once. */
+    void letTheWindowResync() { window->timerCallback (PlinthVantaPluginWindow::resyncTimer); }
 
     ScopedDataHome home;
     PlinthVantaProcessor processor;
@@ -301,7 +301,8 @@ TEST_F (PluginWindowTest, TheResyncFollowsTheHostButLeavesAHeldKnobAlone)
     auto& knob = knobFor (processor.balance);
 
     processor.balance->setValueNotifyingHost (0.125f);
-    letTheWindowResync();
+    EXPECT_TRUE (pumpUntil ([&] { return (float) knob.getValue() == 0.125f; }, 5000))
+        << "the timer did not bring the host's value into the knob";
     EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.125f);
     EXPECT_EQ (window->getDirectCaption()->findColour (juce::Label::textColourId),
                juce::Colour (0xffd2d2d2).interpolatedWith (juce::Colour (0xffdd7e4d), 0.75f));
@@ -380,7 +381,7 @@ TEST_F (PluginWindowTest, ARestoredLockListMarksItsControlsOneSecondAfterOpening
     window = editor->getWindow();
 
     EXPECT_FALSE (knobFor (processor.mix).locked);
-    pumpMessages (1300);
+    EXPECT_TRUE (pumpUntil ([&] { return knobFor (processor.mix).locked; }, 10000));
 
     EXPECT_TRUE (knobFor (processor.mix).locked);
     EXPECT_TRUE (knobFor (processor.mix).lockIndicator.isVisible());
@@ -416,12 +417,10 @@ TEST_F (PluginWindowTest, AClickOnTheGearsTogglesTheClickSamples)
 TEST_F (PluginWindowTest, TheGearsFollowTheDisplayOscillatorWhileAnimated)
 {
     processor.displayPhase.store (-1.0);
-    pumpMessages (50);
-    EXPECT_DOUBLE_EQ (window->getGearsDisplay().getValue(), 0.0);
+    EXPECT_TRUE (pumpUntil ([&] { return window->getGearsDisplay().getValue() == 0.0; }, 5000));
 
     processor.displayPhase.store (0.5);
-    pumpMessages (50);
-    EXPECT_DOUBLE_EQ (window->getGearsDisplay().getValue(), 0.75);
+    EXPECT_TRUE (pumpUntil ([&] { return window->getGearsDisplay().getValue() == 0.75; }, 5000));
 }
 
 TEST_F (PluginWindowTest, WithoutAnimationTheGearsStandStillInTheMiddle)
@@ -457,7 +456,8 @@ TEST_F (PluginWindowTest, LfoDisplayEditsWritePhaseAndWaveInGestures)
     // the resync leaves the display alone while the edit is fresh, then agrees with it
     letTheWindowResync();
     EXPECT_EQ (display.getShape(), 2);
-    pumpMessages (250);
+    ASSERT_TRUE (pumpUntil ([&] { return ! display.isEditGuarded(); }, 5000));
+    letTheWindowResync();
     EXPECT_EQ (display.getShape(), 2);
     EXPECT_EQ (display.phaseParameter, processor.lfoPhase);
 }

@@ -77,6 +77,9 @@ void PlinthVantaEngine::resizeScratchBuffers (int numSamples)
     for (auto* scratch : { &wetBuffer, &dryBuffer, &sidechainBuffer })
         if (scratch->getNumChannels() != 2 || scratch->getNumSamples() != numSamples)
             scratch->setSize (2, numSamples, false, false, true);
+
+    if (controls.getNumChannels() != numControls || controls.getNumSamples() != numSamples)
+        controls.setSize (numControls, numSamples, false, false, true);
 }
 
 void PlinthVantaEngine::reset() noexcept
@@ -164,6 +167,67 @@ void PlinthVantaEngine::setRunState (bool spinning) noexcept
         spin->setRunState (spinning);
 }
 
+void PlinthVantaEngine::fillControls (int numSamples) noexcept
+{
+    auto* o = controls.getWritePointer (tremoloWave);
+    auto* v = controls.getWritePointer (vibratoWave);
+    auto* a = controls.getWritePointer (panWave);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        o[i] = tremoloLfo.nextSpinValue();
+        v[i] = vibratoOutput.next (tremoloLfo);
+        a[i] = panOutput.next (tremoloLfo);
+        displayLfo.advanceSpinWithoutOutput();
+    }
+
+    auto* b = controls.getWritePointer (balanceValue);
+    auto* t = controls.getWritePointer (tremoloValue);
+    auto* tSide = controls.getWritePointer (tremoloCurrent);
+    auto& balanceRamp = *smoothed.balance;
+    auto& tremoloRamp = *smoothed.tremolo;
+
+    // a ramp that has arrived gives its target and stands still
+    balanceRamp.sync();
+    tremoloRamp.sync();
+
+    if (balanceRamp.state().isGliding())
+    {
+        for (int i = 0; i < numSamples; ++i)
+            b[i] = balanceRamp.next();
+    }
+    else
+    {
+        juce::FloatVectorOperations::fill (b, balanceRamp.state().target, numSamples);
+    }
+
+    if (tremoloRamp.state().isGliding())
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            t[i] = tremoloRamp.next();
+            tSide[i] = tremoloRamp.state().current;
+        }
+    }
+    else
+    {
+        juce::FloatVectorOperations::fill (t, tremoloRamp.state().target, numSamples);
+        juce::FloatVectorOperations::fill (tSide, tremoloRamp.state().current, numSamples);
+    }
+
+    // the vibrato sweeps the side path the other way
+    auto* vSide = controls.getWritePointer (sideVibratoWave);
+
+    for (int i = 0; i < numSamples; ++i)
+        vSide[i] = 1.0f - v[i];
+
+    mainVibrato.fillReadPositions (v, controls.getWritePointer (mainDelayPosition), numSamples);
+    sideVibrato.fillReadPositions (vSide, controls.getWritePointer (sideDelayPosition), numSamples);
+
+    mainDrift.modulator.fillGains (controls.getWritePointer (mainDriftLeft), controls.getWritePointer (mainDriftRight), numSamples);
+    sideDrift.modulator.fillGains (controls.getWritePointer (sideDriftLeft), controls.getWritePointer (sideDriftRight), numSamples);
+}
+
 void PlinthVantaEngine::processBypassed (const Block& block) noexcept
 {
     dryDelay.setDryDelayTarget();
@@ -247,67 +311,85 @@ void PlinthVantaEngine::process (const Block& block, ClickPlayer* clicks) noexce
 
     auto* sideL = sidechainBuffer.getWritePointer (0);
     auto* sideR = sidechainBuffer.getWritePointer (1);
-    auto& balanceRamp = *smoothed.balance;
-    auto& tremoloRamp = *smoothed.tremolo;
-    auto& mixRamp = *smoothed.mix;
+    fillControls (n);
 
-    for (int i = 0; i < n; ++i)
+    const auto* o = controls.getReadPointer (tremoloWave);
+    const auto* a = controls.getReadPointer (panWave);
+    const auto* mainPositions = controls.getReadPointer (mainDelayPosition);
+    const auto* sidePositions = controls.getReadPointer (sideDelayPosition);
+    const auto* b = controls.getReadPointer (balanceValue);
+    const auto* t = controls.getReadPointer (tremoloValue);
+    const auto* tSide = controls.getReadPointer (tremoloCurrent);
+
+    // the main path: balance, tremolo, soft clip, drift, hard clip, vibrato, pan
     {
-        auto left = wetL[i], right = wetR[i];
-        auto sl = sideL[i], sr = sideR[i];
+        const auto* driftLeft = controls.getReadPointer (mainDriftLeft);
+        const auto* driftRight = controls.getReadPointer (mainDriftRight);
+        const auto pathGain = mainDrift.gain;
+        const auto driftGain = mainDrift.modulator.gain;
 
-        const auto b = balanceRamp.next();
-        const auto gainMain = b < 0.5f ? 1.0f : 2.0f * (1.0f - b);
-        const auto gainSide = b > 0.5f ? 1.0f : 2.0f * b;
-        left *= gainMain;
-        right *= gainMain;
-        sl *= gainSide;
-        sr *= gainSide;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto gainMain = b[i] < 0.5f ? 1.0f : 2.0f * (1.0f - b[i]);
+            auto left = wetL[i] * gainMain;
+            auto right = wetR[i] * gainMain;
 
-        const auto o = tremoloLfo.nextSpinValue();
-        const auto t = tremoloRamp.next();
-        const auto k = (1.0f - t) * 0.5f + 1.0f;
-        left *= k * o;
-        right *= k * o;
+            const auto k = (1.0f - t[i]) * 0.5f + 1.0f;
+            left *= k * o[i];
+            right *= k * o[i];
 
-        left = softClip (left);
-        right = softClip (right);
-        mainDrift.processDriftModulator (left, right);
-        left = juce::jlimit (-1.0f, 1.0f, left * mainDrift.gain);
-        right = juce::jlimit (-1.0f, 1.0f, right * mainDrift.gain);
+            left = softClip (left) * driftLeft[i] * driftGain;
+            right = softClip (right) * driftRight[i] * driftGain;
+            left = juce::jlimit (-1.0f, 1.0f, left * pathGain);
+            right = juce::jlimit (-1.0f, 1.0f, right * pathGain);
 
-        const auto tSide = tremoloRamp.state().current;
-        const auto kSide = (1.0f - tSide) * 0.5f + 1.0f;
-        sl *= kSide * (1.0f - o);
-        sr *= kSide * (1.0f - o);
-        sl = softClip (sl);
-        sr = softClip (sr);
-        sideDrift.processDriftModulator (sl, sr);
-        sl = juce::jlimit (-1.0f, 1.0f, sl * sideDrift.gain);
-        sr = juce::jlimit (-1.0f, 1.0f, sr * sideDrift.gain);
+            mainVibrato.processAtReadPosition (left, right, mainPositions[i]);
 
-        const auto v = vibratoOutput.next (tremoloLfo);
-        mainVibrato.processModulatedDelay (left, right, v);
-        sideVibrato.processModulatedDelay (sl, sr, 1.0f - v);
+            if (a[i] < 0.5f)
+                right *= 2.0f * a[i];
+            else
+                left *= 2.0f * (1.0f - a[i]);
 
-        const auto a = panOutput.next (tremoloLfo);
+            wetL[i] = left;
+            wetR[i] = right;
+        }
+    }
 
-        if (a < 0.5f)
-            right *= 2.0f * a;
-        else
-            left *= 2.0f * (1.0f - a);
+    // the side path, in mirror image: the tremolo's other half, the vibrato swept the other
+    // way, the pan mirrored
+    {
+        const auto* driftLeft = controls.getReadPointer (sideDriftLeft);
+        const auto* driftRight = controls.getReadPointer (sideDriftRight);
+        const auto pathGain = sideDrift.gain;
+        const auto driftGain = sideDrift.modulator.gain;
 
-        const auto aSide = 1.0f - a;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto gainSide = b[i] > 0.5f ? 1.0f : 2.0f * b[i];
+            auto sl = sideL[i] * gainSide;
+            auto sr = sideR[i] * gainSide;
 
-        if (aSide < 0.5f)
-            sr *= 2.0f * aSide;
-        else
-            sl *= 2.0f * (1.0f - aSide);
+            const auto kSide = (1.0f - tSide[i]) * 0.5f + 1.0f;
+            sl *= kSide * (1.0f - o[i]);
+            sr *= kSide * (1.0f - o[i]);
 
-        wetL[i] = left + sl;
-        wetR[i] = right + sr;
+            sl = softClip (sl) * driftLeft[i] * driftGain;
+            sr = softClip (sr) * driftRight[i] * driftGain;
+            sl = juce::jlimit (-1.0f, 1.0f, sl * pathGain);
+            sr = juce::jlimit (-1.0f, 1.0f, sr * pathGain);
 
-        displayLfo.advanceSpinWithoutOutput();
+            sideVibrato.processAtReadPosition (sl, sr, sidePositions[i]);
+
+            const auto aSide = 1.0f - a[i];
+
+            if (aSide < 0.5f)
+                sr *= 2.0f * aSide;
+            else
+                sl *= 2.0f * (1.0f - aSide);
+
+            wetL[i] += sl;
+            wetR[i] += sr;
+        }
     }
 
     if (clicks != nullptr)
@@ -330,13 +412,30 @@ void PlinthVantaEngine::process (const Block& block, ClickPlayer* clicks) noexce
                 juce::FloatVectorOperations::copy (outR, wetR, n);
         }
 
-        for (int i = 0; i < n; ++i)
+        auto& mixRamp = *smoothed.mix;
+        mixRamp.sync();
+
+        if (mixRamp.state().isGliding())
         {
-            const auto amount = mixRamp.next();
-            outL[i] = (outL[i] - dryL[i]) * amount + dryL[i];
+            for (int i = 0; i < n; ++i)
+            {
+                const auto amount = mixRamp.next();
+                outL[i] = (outL[i] - dryL[i]) * amount + dryL[i];
+
+                if (outR != nullptr)
+                    outR[i] = (outR[i] - dryR[i]) * amount + dryR[i];
+            }
+        }
+        else
+        {
+            const auto amount = mixRamp.state().target;
+
+            for (int i = 0; i < n; ++i)
+                outL[i] = (outL[i] - dryL[i]) * amount + dryL[i];
 
             if (outR != nullptr)
-                outR[i] = (outR[i] - dryR[i]) * amount + dryR[i];
+                for (int i = 0; i < n; ++i)
+                    outR[i] = (outR[i] - dryR[i]) * amount + dryR[i];
         }
     }
 

@@ -127,10 +127,32 @@ public:
     DryDelayLine dryDelay;
     SoftBypass softBypass;
 
-    juce::AudioBuffer<float> wetBuffer, dryBuffer, sidechainBuffer;
+    juce::AudioBuffer<float> wetBuffer, dryBuffer, sidechainBuffer, controls;
     double sampleRate = 44100.0;
 
 private:
+    // What the per-sample chain reads that does not depend on the signal, computed a block
+    // at a time, unit by unit, before the signal passes.
+    enum Control
+    {
+        tremoloWave,
+        vibratoWave,
+        panWave,
+        balanceValue,
+        tremoloValue,
+        tremoloCurrent,
+        mainDriftLeft,
+        mainDriftRight,
+        sideDriftLeft,
+        sideDriftRight,
+        sideVibratoWave,
+        mainDelayPosition,
+        sideDelayPosition,
+        numControls
+    };
+
+    void fillControls (int numSamples) noexcept;
+
     void passMonoInputToSecondOutput (const Block& block) noexcept;
 
     trellis::ParameterRamp ownBalance, ownTremolo, ownMix;

@@ -26,6 +26,21 @@ public:
 
     float nextWavetableValue() noexcept
     {
+        value = nextLevel() * amount.next();
+        return value;
+    }
+
+    /** The next value for an amount ramp that has settled (the ramp is not advanced). */
+    float nextWavetableValueAtSettledAmount() noexcept
+    {
+        value = nextLevel() * amount.target;
+        return value;
+    }
+
+private:
+    // The smoothed two-level wave, mapped to 0 .. 1.
+    float nextLevel() noexcept
+    {
         if (position >= tableLength)
         {
             // the same as subtracting one cycle, except at sample rates below the rate, where
@@ -38,10 +53,10 @@ public:
         position += increment;
 
         y = b * y + a * (double) table[(size_t) index];
-        value = ((float) y + 1.0f) * 0.5f * amount.next();
-        return value;
+        return ((float) y + 1.0f) * 0.5f;
     }
 
+public:
     float getRate() const noexcept { return rate; }
     float getIncrement() const noexcept { return increment; }
     float getPosition() const noexcept { return position; }

@@ -244,8 +244,30 @@ void PlinthVantaEngine::passMonoInputToSecondOutput (const Block& block) noexcep
 
 void PlinthVantaEngine::process (const Block& block, ClickPlayer* clicks) noexcept
 {
+    const auto room = wetBuffer.getNumSamples();
+
+    if (block.numSamples > room && room > 0)
+    {
+        // longer than prepared: in parts that fit the scratch buffers
+        for (int start = 0; start < block.numSamples; start += room)
+        {
+            juce::AudioBuffer<float> part (block.buffer.getArrayOfWritePointers(), block.buffer.getNumChannels(),
+                                           start, juce::jmin (room, block.numSamples - start));
+            processPart (Block { part, part.getNumSamples(), block.mainInputs, block.sideInputs,
+                                 block.sideChannelOffset, block.outputs },
+                         clicks);
+        }
+
+        return;
+    }
+
+    processPart (block, clicks);
+}
+
+void PlinthVantaEngine::processPart (const Block& block, ClickPlayer* clicks) noexcept
+{
     auto& buffer = block.buffer;
-    const auto n = block.numSamples;
+    const auto n = juce::jmin (block.numSamples, wetBuffer.getNumSamples());
 
     // Where the main input enters: its channels are also the output's, so neither the
     // chain nor a finished bypass passes such samples on.
@@ -287,8 +309,7 @@ void PlinthVantaEngine::process (const Block& block, ClickPlayer* clicks) noexce
         juce::FloatVectorOperations::copy (dryR, wetR, n);
     }
 
-    for (int i = 0; i < n; ++i)
-        dryDelay.processDryDelay (dryL[i], dryR[i]);
+    dryDelay.processDryDelay (dryL, dryR, n);
 
     // side chain, or silence when there is none
     const auto sideChannels = block.sideInputs;

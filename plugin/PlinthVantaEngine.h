@@ -101,8 +101,8 @@ public:
     /** Puts the oscillators straight into Running or Stopped, without a spin ramp. */
     void setRunState (bool spinning) noexcept;
 
-    /** The per-sample chain, the click, the mix and the bypass crossfade over at most the
-        prepared block size; clicks is null while the click samples are switched off. */
+    /** The per-sample chain, the click, the mix and the bypass crossfade; a block longer
+        than prepared runs in parts. clicks is null while the click samples are off. */
     void process (const Block& block, ClickPlayer* clicks) noexcept;
 
     /** The host's own bypass: the dry delay keeps its timing, the input passes. */
@@ -154,6 +154,7 @@ private:
     void fillControls (int numSamples) noexcept;
 
     void passMonoInputToSecondOutput (const Block& block) noexcept;
+    void processPart (const Block& block, ClickPlayer* clicks) noexcept;
 
     trellis::ParameterRamp ownBalance, ownTremolo, ownMix;
     SmoothedValues smoothed { &ownBalance, &ownTremolo, &ownMix };

@@ -54,6 +54,45 @@ public:
         lastOutLeft = lastOutRight = 0.0f;
     }
 
+    /** processDryDelay over a block of both channels. */
+    void processDryDelay (float* left, float* right, int numSamples) noexcept
+    {
+        if (feedback.isGliding() || delay.isGliding())
+        {
+            for (int i = 0; i < numSamples; ++i)
+                processDryDelay (left[i], right[i]);
+
+            return;
+        }
+
+        // both ramps have arrived and give their targets
+        const auto fb = feedback.target;
+        const auto d = delay.target;
+        const auto whole = (int) d;
+        const auto f = d - (float) whole;
+        auto* bufferLeft = buffer.getWritePointer (0);
+        auto* bufferRight = buffer.getWritePointer (1);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            writeIndex = (writeIndex - 1) & mask;
+            const auto w = writeIndex;
+            bufferLeft[w] = fb * lastOutLeft + left[i];
+            bufferRight[w] = fb * lastOutRight + right[i];
+
+            if (clip)
+            {
+                bufferLeft[w] = juce::jlimit (-1.0f, 1.0f, bufferLeft[w]);
+                bufferRight[w] = juce::jlimit (-1.0f, 1.0f, bufferRight[w]);
+            }
+
+            const auto r = (writeIndex + whole) & mask;
+            const auto r1 = (r + 1) & mask;
+            lastOutLeft = left[i] = f * bufferLeft[r1] + (1.0f - f) * bufferLeft[r];
+            lastOutRight = right[i] = f * bufferRight[r1] + (1.0f - f) * bufferRight[r];
+        }
+    }
+
     float getDelay() const noexcept { return delay.current; }
     const trellis::LinearRamp& getDelayRamp() const noexcept { return delay; }
 

@@ -160,3 +160,48 @@ TEST_F (RealtimeProcessing, LongerBlocksThanPreparedRunInPartsWithoutAllocating)
                 ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
     }
 }
+
+// The engine alone, as the processor drives it: every audio-thread operation allocates nothing.
+TEST (RealtimeEngine, EveryAudioThreadOperationAllocatesNothing)
+{
+    PlinthVantaEngine engine;
+    engine.prepare (48000.0, 256, true);
+    juce::AudioBuffer<float> buffer (4, 256);
+
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample (c, i, 0.5f * std::sin (0.02f * (float) (i + 31 * c)));
+
+    PlinthVantaEngine::Block block { buffer, 256 };
+    block.sideInputs = 2;
+    PlinthVantaEngine::Settings settings;
+    PlinthVantaEngine::Transport transport;
+    transport.playing = true;
+
+    for (int round = 0; round < 12; ++round)
+    {
+        settings.wave = round % 11;
+        settings.spinning = round % 4 != 3;
+        settings.synced = round % 2 == 0;
+        settings.bypassed = round == 6;
+        settings.spinSpeed = 0.05f;
+        transport.timeInSeconds += 0.1;
+
+        const AllocationCounter allocations;
+        engine.update (settings);
+        engine.syncToTransport (transport, 0.5f, 0.25f);
+        engine.process (block, nullptr);
+        block.numSamples = 1 + (round * 37) % 256;
+        engine.process (block, nullptr);
+        block.numSamples = 256;
+        engine.processBypassed (block);
+
+        if (round == 9)
+        {
+            engine.reset();
+            engine.setRunState (false);
+        }
+
+        ASSERT_EQ (allocations.count(), 0) << "round " << round;
+    }
+}

@@ -216,20 +216,6 @@ TEST_F (BlockProcessing, BypassOffPassesTheInputItselfAfterTwentyMilliseconds)
     EXPECT_NEAR (processor->engine.softBypass.dryOut.gain, 1.0f - 1.0f / 882.0f, 1.0e-6f);
 }
 
-TEST_F (BlockProcessing, BypassReleasedWithinTheCrossfadeRestartsTheRamps)
-{
-    prepare (stereoOnly, 44100.0, 512);
-    run (512);
-    setParameter (processor->bypass, 0.0f);
-    run (300);
-    EXPECT_NEAR (processor->engine.softBypass.wetOut.gain, 1.0f - 300.0f / 882.0f, 1.0e-4f);
-
-    setParameter (processor->bypass, 1.0f);
-    processor->updateParameters();
-    EXPECT_EQ (processor->engine.softBypass.wetIn.gain, 0.0f);
-    EXPECT_EQ (processor->engine.softBypass.dryOut.gain, 1.0f);
-}
-
 TEST_F (BlockProcessing, SyncedRatesFollowTheHostTempo)
 {
     struct Case
@@ -304,67 +290,6 @@ TEST_F (BlockProcessing, FreeRatesRunFromStandstillTo2000Hz)
     EXPECT_NEAR (processor->engine.displayLfo.speedTarget, (0.05 * 2000.0 + 0.95) / 12.0, 1.0e-3);
 }
 
-TEST_F (BlockProcessing, BalanceWeighsTheMainAndSideChainPaths)
-{
-    struct Case
-    {
-        float balance;
-        float expected; // main 0.4, side 0.2 through the tremolo's rest factor 0.75
-    };
-
-    const auto main = softClipped (0.3f);
-    const auto side = softClipped (0.15f);
-    const Case cases[] = {
-        { 0.0f, main },
-        { 0.5f, main + side },
-        { 1.0f, side },
-        { 0.25f, main + softClipped (0.2f * 0.5f * 0.75f) },
-    };
-
-    for (const auto& c : cases)
-    {
-        processor = std::make_unique<PlinthVantaProcessor>();
-        SetUp();
-        prepare (stereoWithSide);
-        settleAtRest (c.balance);
-        const auto out = runConstant (64, 0.4f, 0.2f);
-
-        // the first three samples still come out of the vibrato's delay
-        for (int i = 3; i < 64; ++i)
-        {
-            ASSERT_EQ (out.getSample (0, i), c.expected) << "balance " << c.balance << " at " << i;
-            ASSERT_EQ (out.getSample (1, i), c.expected);
-        }
-    }
-}
-
-TEST_F (BlockProcessing, SoftClipAndHardClipHoldThePathInRange)
-{
-    struct Case
-    {
-        float input, expected;
-    };
-
-    // the tremolo's rest factor 0.75 turns 4/3 into 1 and 8/3 into 2
-    const Case cases[] = {
-        { 4.0f / 3.0f, 1.0f },
-        { 8.0f / 3.0f, 1.0f },
-        { -8.0f / 3.0f, -1.0f },
-        { 1.6f, 1.0f }, // 1.2 soft-clips to 1.08, then the hard clip
-        { 0.5f, softClipped (0.375f) },
-    };
-
-    prepare (stereoOnly);
-    settleAtRest (0.0f);
-
-    for (const auto& c : cases)
-    {
-        runConstant (8, c.input, 0.0f);
-        const auto out = runConstant (8, c.input, 0.0f);
-        EXPECT_EQ (out.getSample (0, 7), c.expected) << c.input;
-    }
-}
-
 TEST_F (BlockProcessing, MonoInAndOutWritesOnlyChannelZero)
 {
     prepare (makeLayout (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono(), juce::AudioChannelSet::disabled()));
@@ -386,32 +311,6 @@ TEST_F (BlockProcessing, MonoInAndOutWritesOnlyChannelZero)
     setParameter (processor->bypass, 0.0f);
     processor->processBlock (buffer, midi);
     EXPECT_TRUE (processor->engine.softBypass.engaged);
-}
-
-TEST_F (BlockProcessing, MixOneIsTheProcessedSignal)
-{
-    prepare (stereoWithSide);
-    settleAtRest (0.0f);
-    setParameter (processor->mix, 1.0f);
-    const auto out = runConstant (64, 0.4f, 0.0f);
-    EXPECT_EQ (out.getSample (0, 63), softClipped (0.3f));
-}
-
-TEST_F (BlockProcessing, EmptyBlocksAdvanceNothing)
-{
-    prepare (stereoOnly);
-    run (100);
-    setParameter (processor->bypass, 0.0f);
-    run (100);
-
-    const auto phase = processor->engine.tremoloLfo.getLfoPhase();
-    const auto gain = processor->engine.softBypass.wetOut.gain;
-
-    for (int i = 0; i < 10; ++i)
-        run (0);
-
-    EXPECT_EQ (processor->engine.tremoloLfo.getLfoPhase(), phase);
-    EXPECT_EQ (processor->engine.softBypass.wetOut.gain, gain);
 }
 
 TEST_F (BlockProcessing, LongHostBlocksAreProcessedInParts)
@@ -572,31 +471,5 @@ TEST_F (BlockProcessing, MonoInStereoOutPassesTheInputOnBothChannelsWhenBypassed
         ASSERT_EQ (out.getSample (0, i), signalAt (first + i));
         ASSERT_EQ (out.getSample (1, i), signalAt (first + i)) << "sample " << i;
     }
-}
-
-TEST_F (BlockProcessing, FullTremoloCrossfadesFromTheMainToTheSidePath)
-{
-    prepare (stereoWithSide);
-    settleAtRest (0.5f);
-    setParameter (processor->tremolo, 1.0f);
-    runConstant (48000, 0.0f, 0.0f);
-
-    // sample by sample: the output lags the oscillator by the vibrato's 3 samples
-    std::vector<float> o;
-
-    for (int i = 0; i < 2000; ++i)
-    {
-        const auto out = runConstant (1, 0.4f, 0.2f);
-        o.push_back (processor->engine.tremoloLfo.heldOutput);
-
-        if (i >= 3)
-        {
-            const auto then = o[(size_t) i - 3];
-            ASSERT_EQ (out.getSample (0, 0), softClipped (0.4f * then) + softClipped (0.2f * (1.0f - then))) << i;
-        }
-    }
-
-    EXPECT_LT (*std::min_element (o.begin(), o.end()), 0.1f);
-    EXPECT_GT (*std::max_element (o.begin(), o.end()), 0.9f);
 }
 

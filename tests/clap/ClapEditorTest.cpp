@@ -97,10 +97,10 @@ protected:
         ASSERT_TRUE (gui->show (plugin()));
     }
 
-    /** Serves the timers until the condition holds or two seconds have passed. */
+    /** Serves the timers until the condition holds or five seconds have passed. */
     bool settleUntil (const std::function<bool()>& condition)
     {
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < 250; ++i)
         {
             host.runTimers (plugin(), 20ms);
 

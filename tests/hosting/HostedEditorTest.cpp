@@ -126,7 +126,40 @@ protected:
     Size resizeThroughHost (juce::AudioProcessorEditor& hostSide, int width, int height)
     {
         hostSide.setSize (width, height);
+        return settledSize (hostSide);
+    }
+
+    /** The plug-in's size once the host's window and the plug-in agree on it (a VST2 plug-in
+        follows its window when its own event loop gets to it), or after five seconds. */
+    Size settledSize (const juce::AudioProcessorEditor& hostSide) const
+    {
         runMessageLoop (150);
+
+        for (int i = 0; i < 100; ++i)
+        {
+            const auto size = pluginEditorSize (hostSide);
+
+            if (size.width == hostSide.getWidth() && size.height == hostSide.getHeight())
+                return size;
+
+            runMessageLoop (50);
+        }
+
+        return pluginEditorSize (hostSide);
+    }
+
+    /** Runs the message loop until the plug-in's size differs from this one (five seconds at most). */
+    Size sizeChangedFrom (const juce::AudioProcessorEditor& hostSide, Size before) const
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            runMessageLoop (50);
+            const auto size = pluginEditorSize (hostSide);
+
+            if (size.width != before.width || size.height != before.height)
+                return settledSize (hostSide);
+        }
+
         return pluginEditorSize (hostSide);
     }
 
@@ -161,7 +194,7 @@ TEST_P (HostedEditor, OpensInAHostWindowAndShowsTheEditor)
     EXPECT_TRUE (editor.get()->isShowing());
     ASSERT_NE (editor.getWindow().getPeer(), nullptr);
 
-    const auto opened = pluginEditorSize (*editor.get());
+    const auto opened = settledSize (*editor.get());
     EXPECT_GT (opened.width, 0);
     EXPECT_GT (opened.height, 0);
     EXPECT_EQ (editor.get()->getWidth(), opened.width) << "the host shows the editor at the plug-in's size";
@@ -186,7 +219,7 @@ TEST_P (HostedEditor, ResizesThroughTheHostWithinItsLimits)
     runMessageLoop (1000);
 
     auto& hostSide = *editor.get();
-    const auto opened = pluginEditorSize (hostSide);
+    const auto opened = settledSize (hostSide);
 
     if (! hasFixedProportions (opened))
     {
@@ -242,7 +275,7 @@ TEST_P (HostedEditor, TellsTheHostWhenItsCornerIsDragged)
     runMessageLoop (1000);
 
     auto& hostSide = *editor.get();
-    const auto opened = pluginEditorSize (hostSide);
+    const auto opened = settledSize (hostSide);
 
     if (! hasFixedProportions (opened))
         GTEST_SKIP() << "only the editor with a corner resizer resizes itself";
@@ -254,9 +287,7 @@ TEST_P (HostedEditor, TellsTheHostWhenItsCornerIsDragged)
     // a drag on the corner resizer through the X server's pointer, 1.5 times the width
     const auto corner = hostSide.getScreenPosition() + juce::Point<int> (start.width - 4, start.height - 4);
     probe.dragOnScreen (corner.x, corner.y, corner.x + editorWidth / 2, corner.y + editorHeight / 2);
-    runMessageLoop (500);
-
-    const auto dragged = pluginEditorSize (hostSide);
+    const auto dragged = sizeChangedFrom (hostSide, start);
     EXPECT_NEAR (dragged.width, editorWidth * 3 / 2, 2);
     EXPECT_NEAR (dragged.height, editorHeight * 3 / 2, 2);
     EXPECT_EQ (hostSide.getWidth(), dragged.width) << "the host's window follows the editor";
@@ -265,9 +296,7 @@ TEST_P (HostedEditor, TellsTheHostWhenItsCornerIsDragged)
     // and no further than the largest size
     const auto bigger = hostSide.getScreenPosition() + juce::Point<int> (dragged.width - 4, dragged.height - 4);
     probe.dragOnScreen (bigger.x, bigger.y, bigger.x + 600, bigger.y + 600);
-    runMessageLoop (500);
-
-    const auto largest = pluginEditorSize (hostSide);
+    const auto largest = sizeChangedFrom (hostSide, dragged);
     EXPECT_EQ (largest.width, largestWidth);
     EXPECT_EQ (largest.height, largestHeight);
     grab ("dragged");

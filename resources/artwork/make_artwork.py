@@ -193,15 +193,17 @@ FRAMES = 129
 
 
 class KnobGeometry:
+    # Stroke widths in strip pixels by frame size: shown at half size, the three knobs'
+    # arcs and pointers come out nearly equally thick, a little bolder on the large knob.
+    STROKES = {262: (7.5, 5.0), 132: (6.0, 4.0), 94: (5.0, 3.6)}
+
     def __init__(self, size):
         self.size = size
         self.c = size / 2.0
-        # Strokes keep about the same on-screen weight at every size.
-        self.arc_width = max(4.0, size * 0.032) if size > 150 else max(3.6, size * 0.045)
+        self.arc_width, self.pointer_width = self.STROKES[size]
         self.ring = size * 0.5 - self.arc_width * 0.5 - size * 0.035
         gap = max(4.0, size * 0.045)
         self.cap = self.ring - self.arc_width * 0.5 - gap
-        self.pointer_width = max(3.2, size * 0.022)
 
 
 def knob_base(geo):

@@ -210,6 +210,8 @@ int main (int argc, char** argv)
 
     Counts counts;
     std::atomic<bool> stop { false };
+    // outlives the processor, which holds the image store whose thread may still call back
+    std::atomic<bool> renderRequested { false };
 
     {
         // the processor's own news check starts in its constructor
@@ -243,8 +245,13 @@ int main (int argc, char** argv)
             processor->notifications.hasNewNotification();
             ++counts.itemReads;
 
-            if (round % 10 == 0)
-                imageStore->applyBrightnessContrast (round % 20 == 0 ? 0.25f : -0.25f, 0.1f, [&counts] { ++counts.reRenders; });
+            // a new request once the last one is served: each one decodes every image afresh
+            if (! renderRequested.exchange (true))
+                imageStore->applyBrightnessContrast (round % 2 == 0 ? 0.25f : -0.25f, 0.1f, [&counts, &renderRequested]
+                {
+                    ++counts.reRenders;
+                    renderRequested = false;
+                });
 
             // what an editor draws from
             const auto background = imageStore->backgroundImage;
@@ -253,6 +260,10 @@ int main (int argc, char** argv)
             if (withEditor && round % 5 == 0)
                 editor.toggle (*processor, counts);
         }
+
+        // a re-render is slow under the race detector: the others go on until one is done
+        for (int waited = 0; counts.reRenders == 0 && waited < 60000; waited += 50)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
         editor.close();
         stop = true;

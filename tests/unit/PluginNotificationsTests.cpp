@@ -321,8 +321,9 @@ TEST_F (PluginNotificationsTest, DestructionWaitsForASlowAnswerAndLeavesTheCache
     news.reset();
     const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
 
-    EXPECT_TRUE (server.waitForAnswerSent (0)) << "destroyed before the answer came";
-    EXPECT_GT (waited, 1000.0);
+    // the thread ends once the answer's head is in, and the server may still be closing
+    EXPECT_TRUE (server.waitForAnswerSent (5000));
+    EXPECT_GT (waited, 1000.0) << "destroyed before the answer came";
     EXPECT_EQ (cacheBytes(), bytesOf (cached));
 }
 

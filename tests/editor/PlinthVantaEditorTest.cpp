@@ -140,6 +140,23 @@ TEST_F (EditorShellTest, ClosingRightAfterAResizeStillSavesTheSize)
     EXPECT_DOUBLE_EQ (storedWindowSize(), 1.5);
 }
 
+TEST_F (EditorShellTest, ClosingRightAfterADoubleClickOnTheCornerSavesOneHundredPercent)
+{
+    {
+        const auto editor = openEditor();
+        resizeLikeTheCorner (*editor, 720, 690);
+        ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }, 10000));
+
+        auto& corner = *editor->getCornerResizer();
+        const juce::Point<float> at (5.0f, 5.0f);
+        editor->mouseDown (makeMouseEvent (corner, at, leftButton(), at, 2));
+        ASSERT_EQ (editor->getPendingDelay(), PlinthVantaEditor::resetDelayMs);
+    }
+
+    EXPECT_EQ (processor.windowSize, 1.0);
+    EXPECT_DOUBLE_EQ (storedWindowSize(), 1.0);
+}
+
 TEST_F (EditorShellTest, OpeningAndClosingAtOnceWritesNothingAndWaitingWritesOnce)
 {
     const auto file = home.getPluginSettingsFile();

@@ -501,6 +501,23 @@ TEST (PluginWindowLifetimeTest, ClosingTheEditorDuringARerenderNeitherCrashesNor
     SUCCEED();
 }
 
+TEST_F (PluginWindowTest, TheControlsTakeTheLeftHandedMouseFromTheProcessor)
+{
+    for (auto* knob : window->getKnobList())
+        EXPECT_FALSE (knob->leftHanded);
+
+    editor = nullptr;
+    processor.leftHandedMouse = true;
+    editor = std::make_unique<PlinthVantaEditor> (processor);
+    window = editor->getWindow();
+
+    for (auto* knob : window->getKnobList())
+        EXPECT_TRUE (knob->leftHanded) << knob->getName();
+
+    for (auto* button : window->getButtonList())
+        EXPECT_TRUE (button->leftHanded);
+}
+
 TEST_F (PluginWindowTest, TheGpuRendererIsOffUnlessTheMakerSettingTurnsItOn)
 {
     EXPECT_FALSE (window->isGpuRendering());

@@ -37,6 +37,9 @@ ClapStressTarget::ClapStressTarget (const std::string& modulePath, const char* p
 
 ClapStressTarget::~ClapStressTarget()
 {
+    if (editorOpen)
+        toggleEditor();
+
     release();
 }
 
@@ -144,6 +147,41 @@ int ClapStressTarget::latency()
     // reads is the one to check.
     const auto* extension = instance.extension<clap_plugin_latency_t> (CLAP_EXT_LATENCY);
     return extension != nullptr ? (int) extension->get (instance.get()) : -1;
+}
+
+bool ClapStressTarget::toggleEditor()
+{
+    const auto* gui = instance.extension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+
+    if (gui == nullptr)
+        return false;
+
+    if (editorOpen)
+    {
+        gui->hide (instance.get());
+        gui->destroy (instance.get());
+        editorOpen = false;
+        host.fireTimers (instance.get());
+        return true;
+    }
+
+    // embedded in a window of the host's, in the order of the gui extension
+    if (editorParent == nullptr)
+        editorParent = std::make_unique<X11TestWindow> (1280, 1000);
+
+    if (! editorParent->isOpen() || ! gui->create (instance.get(), CLAP_WINDOW_API_X11, false))
+        return false;
+
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = editorParent->handle();
+    editorOpen = true;
+
+    if (! gui->set_parent (instance.get(), &window) || ! gui->show (instance.get()))
+        return false;
+
+    host.fireTimers (instance.get());
+    return true;
 }
 
 std::vector<uint8_t> ClapStressTarget::saveState()

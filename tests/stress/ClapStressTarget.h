@@ -2,6 +2,9 @@
 
 #include "StressTarget.h"
 #include "tests/clap/ClapTestHost.h"
+#include "tests/clap/X11TestWindow.h"
+
+#include "clap/ext/gui.h"
 
 #include <array>
 
@@ -25,6 +28,7 @@ public:
     bool process (const float* const* inputs, float* const* outputs, int numSamples) override;
     void reset() override;
     int latency() override;
+    bool toggleEditor() override;
     std::vector<uint8_t> saveState() override;
     bool loadState (const std::vector<uint8_t>& state) override;
 
@@ -57,4 +61,6 @@ private:
     std::unique_ptr<ClapAudioPorts> inputPorts, outputPorts;
     StressLayout current;
     int64_t steadyTime = 0;
+    std::unique_ptr<X11TestWindow> editorParent;
+    bool editorOpen = false;
 };

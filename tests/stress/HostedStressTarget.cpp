@@ -40,6 +40,12 @@ HostedStressTarget::HostedStressTarget (HostedPlugin::Format f, const juce::Stri
             excused.push_back (*range);
 }
 
+HostedStressTarget::~HostedStressTarget()
+{
+    if (editor != nullptr)
+        toggleEditor();
+}
+
 std::string HostedStressTarget::name() const
 {
     return HostedPlugin::formatName (format).toStdString();
@@ -145,6 +151,33 @@ int HostedStressTarget::latency()
         juce::Thread::sleep (5);
 
     return plugin->getLatencySamples();
+}
+
+bool HostedStressTarget::toggleEditor()
+{
+    // the host's window and the plug-in's editor live on the message thread
+    return juce::MessageManager::getInstance()->callFunctionOnMessageThread ([] (void* context) -> void*
+    {
+        auto& self = *static_cast<HostedStressTarget*> (context);
+
+        if (self.editor != nullptr)
+        {
+            self.editorWindow->clearContentComponent();
+            self.editor.reset();
+            self.editorWindow.reset();
+            return &self;
+        }
+
+        self.editor.reset (self.plugin->createEditorIfNeeded());
+
+        if (self.editor == nullptr)
+            return nullptr;
+
+        self.editorWindow = std::make_unique<juce::DocumentWindow> ("stress host", juce::Colours::darkgrey, 0);
+        self.editorWindow->setContentNonOwned (self.editor.get(), true);
+        self.editorWindow->setVisible (true);
+        return &self;
+    }, this) != nullptr;
 }
 
 std::vector<uint8_t> HostedStressTarget::saveState()

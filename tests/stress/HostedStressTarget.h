@@ -8,6 +8,7 @@ class HostedStressTarget : public StressTarget
 {
 public:
     HostedStressTarget (HostedPlugin::Format format, const juce::String& path);
+    ~HostedStressTarget() override;
 
     bool isLoaded() const { return plugin != nullptr; }
     const juce::String& getError() const { return error; }
@@ -25,6 +26,7 @@ public:
     void reset() override { plugin->reset(); }
     int hostBypassParameter() const override;
     int latency() override;
+    bool toggleEditor() override;
     std::vector<uint8_t> saveState() override;
     bool loadState (const std::vector<uint8_t>& state) override;
 
@@ -32,6 +34,8 @@ private:
     HostedPlugin::Format format;
     juce::String error;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> editorWindow;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
     StressLayout current;

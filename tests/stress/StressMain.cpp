@@ -1,5 +1,6 @@
 #include "StressOptions.h"
 
+#include "tests/clap/X11TestWindow.h"
 #include "tests/support/DispatchingTestRun.h"
 #include "tests/support/IsolatedTestRun.h"
 
@@ -14,6 +15,9 @@ int main (int argc, char** argv)
         return 1;
 
     testing::InitGoogleTest (&argc, argv);
+
+    // before the framework opens its first window: X errors are counted, not fatal
+    const X11TestWindow errorHandling { 1, 1 };
 
     for (int i = 1; i < argc; ++i)
         if (std::strncmp (argv[i], "--stress-scale=", 15) == 0)

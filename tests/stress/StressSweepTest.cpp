@@ -493,7 +493,7 @@ TEST_P (Stress, ResetSilencesWhatEarlierBlocksLeft)
     expectNoFindings (findings);
 }
 
-TEST_P (Stress, StateIsSavedAndRestoredWhileAudioRunsOnAnotherThread)
+TEST_P (Stress, StateAndEditorComeAndGoWhileAudioRunsOnAnotherThread)
 {
     constexpr double rate = 48000.0;
     constexpr int blockSize = 256;
@@ -534,13 +534,14 @@ TEST_P (Stress, StateIsSavedAndRestoredWhileAudioRunsOnAnotherThread)
         }
     });
 
-    // The editor's open and close loop belongs here too, on the message thread, once the
-    // plug-in has an editor.
     while (! warmedUp.load())
         std::this_thread::yield();
 
+    // The host's session code loads state here while its message thread opens and closes
+    // the editor (under a virtual display; without one the editor stays closed).
+    const auto withEditor = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds ((int) (1500 * StressOptions::scale()));
-    int loads = 0;
+    int loads = 0, editorToggles = 0;
 
     while (std::chrono::steady_clock::now() < until)
     {
@@ -549,13 +550,23 @@ TEST_P (Stress, StateIsSavedAndRestoredWhileAudioRunsOnAnotherThread)
         EXPECT_TRUE (target->loadState (loads % 2 == 0 ? saved : defaults));
         ++loads;
         watchdog().beat();
+
+        if (withEditor && loads % 50 == 0)
+        {
+            EXPECT_TRUE (target->toggleEditor());
+            ++editorToggles;
+        }
     }
+
+    if (editorToggles % 2 == 1)
+        EXPECT_TRUE (target->toggleEditor());
 
     stop = true;
     audio.join();
     target->release();
 
-    std::printf ("[stress] %s: %d state loads during %lld blocks\n", formatName (GetParam()).c_str(), loads, blocksRun.load());
+    std::printf ("[stress] %s: %d state loads and %d editor openings during %lld blocks\n", formatName (GetParam()).c_str(),
+                 loads, (editorToggles + 1) / 2, blocksRun.load());
     EXPECT_GT (loads, 10);
     EXPECT_GT (blocksRun.load(), 10);
     expectNoFindings (findings);

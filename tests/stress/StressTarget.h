@@ -68,6 +68,10 @@ public:
     /** The latency the host sees now (it may first have to let the plug-in's news in). */
     virtual int latency() = 0;
 
+    /** Opens the editor where it is closed and closes it where it is open, as a host does
+        (on the message thread, or the CLAP host's main thread); false when it cannot. */
+    virtual bool toggleEditor() = 0;
+
     virtual std::vector<uint8_t> saveState() = 0;
     virtual bool loadState (const std::vector<uint8_t>& state) = 0;
 };

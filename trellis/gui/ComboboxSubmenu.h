@@ -1,0 +1,100 @@
+#pragma once
+
+#include "trellis/audio/GlobalSettings.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace trellis
+{
+
+/** The preset box: a label with the current preset's name that opens a menu of every
+    "*.brp" file under the presets folder, one sub-menu per sub-folder, followed by
+    "Open presets folder".
+
+    Presets are numbered 1, 2, 3 ... in the order of a depth-first scan: at every level
+    sub-folders come first, then the level's own presets, each level sorted by file name
+    in natural order (Preset 9 before preset 10). Item k's path is entry k - 1 of the path
+    list. A symbolic link to a folder is followed, but no folder is listed twice, so a link
+    loop ends at the folder already visited. The list holds at most 99998 presets, so no
+    preset shares the id of "Open presets folder".
+
+    A change message tells listeners that the user chose the current preset. Paths use the
+    platform's separator throughout. Message thread only; the scan runs on it.
+*/
+class ComboboxSubmenu : public juce::Component,
+                        public juce::ChangeBroadcaster,
+                        private juce::Timer
+{
+public:
+    static constexpr int openPresetsFolderId = 99999;
+    static constexpr int maximumPresets = openPresetsFolderId - 1;
+    static constexpr int deferredRebuildMilliseconds = 1000;
+
+    ComboboxSubmenu();
+    ~ComboboxSubmenu() override;
+
+    /** Shows a preset and makes it current without telling listeners. "Init" shows "Init"
+        and leaves no preset current, so nothing acts on a listed file in its name. */
+    void setCurrentPreset (const juce::String& path, bool textOnly, bool rebuildFirst);
+
+    /** Makes a preset current and tells listeners; openPresetsFolderId shows the folder. */
+    void selectItem (int itemId);
+
+    /** The next preset, wrapping to the first, and tells listeners. */
+    void selectNext();
+
+    /** The previous preset, wrapping to the last, and tells listeners. With no preset
+        current (Init shown, or a file that is not listed) it starts from the first. */
+    void selectPrevious();
+
+    /** At once, or deferred: the current preset is dropped now and the list rebuilt one
+        second later (after a delete). An immediate rebuild keeps the current preset when
+        its file is still listed. */
+    void rebuildMenu (bool deferred);
+
+    /** The current preset's path, or an empty text when none is current. */
+    juce::String getSelectedPath() const;
+
+    int getCurrentItemId() const noexcept { return currentItemId; }
+    int getNextItemId() const noexcept { return nextItemId; }
+    const juce::StringArray& getPresetPaths() const noexcept { return presetPaths; }
+    const juce::PopupMenu& getMenu() const noexcept { return menu; }
+    const juce::Label& getLabel() const noexcept { return label; }
+    bool isMenuBuilt() const noexcept { return menuBuilt; }
+
+    /** The name shown for a preset path: its file name without the extension. */
+    static juce::String getDisplayName (const juce::String& path);
+
+    /** The sort rule: natural order of the file names, ignoring case. */
+    static int compareByFileName (const juce::String& first, const juce::String& second);
+
+    /** Opens the menu as a click on the box does. */
+    void showMenu();
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void resized() override;
+    void lookAndFeelChanged() override;
+
+private:
+    void timerCallback() override;
+    void rebuildNow();
+    void addFolderToMenu (juce::PopupMenu& target, const juce::File& folder, juce::StringArray& visited,
+                          const juce::String& currentPath);
+    void addPresetFiles (juce::PopupMenu& target, const juce::File& folder, const juce::String& currentPath);
+    void menuCallback (int result);
+    void revealPresetsFolder();
+    void selectPath (int itemId);
+
+    bool menuBuilt = false;
+    juce::Label label;
+    juce::PopupMenu menu;
+    juce::StringArray presetPaths;
+    int nextItemId = 1;
+    int currentItemId = 0;
+    int tickedItemId = 0;
+    GlobalSettings settings;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboboxSubmenu)
+};
+
+} // namespace trellis

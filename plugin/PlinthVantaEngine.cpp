@@ -22,13 +22,14 @@ float softClip (float x) noexcept
     their bits, so that no optimisation of floating-point checks can drop the test. */
 void silenceNonFinite (float* samples, int numSamples) noexcept
 {
+    // without a branch, so that the loop runs vectorised
     for (int i = 0; i < numSamples; ++i)
     {
         std::uint32_t bits;
         std::memcpy (&bits, samples + i, sizeof (bits));
-
-        if ((bits & 0x7f800000u) == 0x7f800000u)
-            samples[i] = 0.0f;
+        const auto finite = (bits & 0x7f800000u) != 0x7f800000u;
+        bits = finite ? bits : 0u;
+        std::memcpy (samples + i, &bits, sizeof (bits));
     }
 }
 } // namespace

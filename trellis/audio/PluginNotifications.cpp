@@ -371,4 +371,11 @@ void PluginNotifications::clearNewNotificationFlag()
     newNotification = 0;
 }
 
+juce::Array<NotificationItem> PluginNotifications::takeNotificationItems()
+{
+    const juce::ScopedLock sl (itemLock);
+    newNotification = 0;
+    return items;
+}
+
 } // namespace trellis

@@ -48,6 +48,9 @@ public:
     int getNumNotifications() const;
     int hasNewNotification() const;
     void clearNewNotificationFlag();
+    /** The items, with the flag lowered in the same hold of itemLock, so that a download
+        finishing meanwhile cannot slip an item in unseen and unflagged. */
+    juce::Array<NotificationItem> takeNotificationItems();
 
     /** Replaces the service's base address for every object in the process (tests point
         it at a server of their own; an empty text restores the service). While the

@@ -22,6 +22,14 @@ const char* const protectedTexts[] = {
     "5f5345",
     "The preset was not saved",
     "/Presets/",
+    // the notification window's placeholders and the About window's credits
+    "Notifications disabled",
+    "to see the latest news",
+    "No news today",
+    "new versions will appear here",
+    "Brightmoss Audio",
+    "our testers",
+    "Brightmoss Design",
 };
 
 // Plain texts of other roles that contain a protected text: the side-chain switch's

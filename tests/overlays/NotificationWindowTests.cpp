@@ -52,10 +52,10 @@ protected:
 
     void setNotificationsSwitch (bool on)
     {
-        GlobalSettings settings;
-        settings.reloadMakerSettings();
-        settings.setMakerInt ("BM-pn1", on ? 1 : 0);
-        settings.saveMakerSettings();
+        GlobalSettings writer;
+        writer.reloadMakerSettings();
+        writer.setMakerInt ("BM-pn1", on ? 1 : 0);
+        writer.saveMakerSettings();
     }
 
     void addRows (int count)

@@ -32,7 +32,7 @@ TEST (FileTrash, MovesAFileToTheFreedesktopTrashWithItsRestoreInformation)
 {
     ScratchFolder scratch;
 
-    for (const juce::String name : { juce::String ("Warm Pad.brp"), juce::String ( juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f Gott \xe2\x99\xab.brp")),
+    for (const juce::String& name : { juce::String ("Warm Pad.brp"), juce::String ( juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f Gott \xe2\x99\xab.brp")),
                                      juce::String ("two.dots..brp"), juce::String ("100% \"quoted\" & $(odd).brp") })
     {
         const auto file = scratch.folder.getChildFile (name);

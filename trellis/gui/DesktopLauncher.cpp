@@ -1,6 +1,7 @@
 #include "trellis/gui/DesktopLauncher.h"
 
 #if JUCE_LINUX || JUCE_BSD
+ #include <cerrno>
  #include <sys/types.h>
  #include <sys/wait.h>
  #include <unistd.h>

@@ -81,6 +81,7 @@ struct Run
     int preparedSize = 512;
     bool sidechainSwitchedOff = false;
     int steps = 20;
+    bool steady = false;     // depths, balance, mix and spin held: long stretches of settled ramps
 };
 
 constexpr int randomSmooth = 10;
@@ -149,6 +150,10 @@ std::uint64_t hashRun (const Run& run)
     set (p.lfoSync, run.rate == Rate::free ? 0.0f : 1.0f);
     set (p.lfoWave, (float) juce::jmin (run.wave, 9) / 9.0f);
     set (p.vantaSpeed, 0.05f);
+
+    if (run.steady)
+        set (p.panner, 0.8f);
+
     p.prepareToPlay (run.sampleRate, run.preparedSize);
 
     const int sizes[] = { 512, 64, 1, 333, 1000, 128 };
@@ -166,20 +171,31 @@ std::uint64_t hashRun (const Run& run)
     for (int step = 0; step < run.steps; ++step)
     {
         // the settings of this step
-        if (run.rate == Rate::free)
-            set (p.lfoRate, 0.35f + 0.013f * (float) ((step * 7) % 23));
-        else
-            set (p.lfoRate, (float) ((step * 5 + 9) % 19) / 18.0f);
+        if (run.steady)
+        {
+            if (step % 3 == 0)
+                set (p.lfoRate, run.rate == Rate::free ? 0.4f + 0.02f * (float) step : (float) ((step * 5 + 9) % 19) / 18.0f);
 
-        set (p.lfoPhase, 0.25f * (float) (step % 4));
-        set (p.tremolo, tremolos[step % 4]);
-        set (p.vibrato, vibratos[step % 3]);
-        set (p.panner, panners[(step + 1) % 4]);
-        set (p.balance, balances[step % 5]);
-        set (p.mix, mixes[step % 4]);
-        set (p.vanta, (step == 5 || step == 6 || step == 11 || step == 15 || step == 16) ? 0.0f : 1.0f);
-        set (p.vantaSpeed, step == 10 || step == 15 ? 0.3f : 0.05f);
-        set (p.bypass, step == 8 ? 0.0f : 1.0f);
+            set (p.lfoPhase, 0.25f * (float) (step % 4));
+        }
+        else
+        {
+            if (run.rate == Rate::free)
+                set (p.lfoRate, 0.35f + 0.013f * (float) ((step * 7) % 23));
+            else
+                set (p.lfoRate, (float) ((step * 5 + 9) % 19) / 18.0f);
+
+            set (p.lfoPhase, 0.25f * (float) (step % 4));
+            set (p.tremolo, tremolos[step % 4]);
+            set (p.vibrato, vibratos[step % 3]);
+            set (p.panner, panners[(step + 1) % 4]);
+            set (p.balance, balances[step % 5]);
+            set (p.mix, mixes[step % 4]);
+            set (p.vanta, (step == 5 || step == 6 || step == 11 || step == 15 || step == 16) ? 0.0f : 1.0f);
+            set (p.vantaSpeed, step == 10 || step == 15 ? 0.3f : 0.05f);
+            set (p.bypass, step == 8 ? 0.0f : 1.0f);
+        }
+
         head.bpm = (step == 12 || step == 13) ? 97.0 : 120.0;
 
         if (step == 14)
@@ -267,6 +283,20 @@ std::vector<Run> allRuns()
         runs.push_back (run);
     }
 
+    for (int wave = 0; wave < 9; ++wave)
+    {
+        for (auto rate : { Rate::free, Rate::syncedPlaying })
+        {
+            Run run;
+            run.name = "steady-wave" + std::to_string (wave) + (rate == Rate::free ? "-free" : "-synced-playing");
+            run.wave = wave;
+            run.rate = rate;
+            run.steady = true;
+            run.steps = 12;
+            runs.push_back (run);
+        }
+    }
+
     Run off;
     off.name = "sidechain-switched-off";
     off.wave = 0;
@@ -334,6 +364,24 @@ const std::map<std::string, std::uint64_t> recordedHashes {
     { "layout-mono-stereo-side", 0x063334b811977c6cull },
     { "layout-stereo-no-side", 0x621f58bfb4cb018full },
     { "layout-stereo-mono-side", 0x87df1b3a0f7a28c2ull },
+    { "steady-wave0-free", 0x86a9820e2be46507ull },
+    { "steady-wave0-synced-playing", 0xa0263157908d224full },
+    { "steady-wave1-free", 0x4be287e657197faeull },
+    { "steady-wave1-synced-playing", 0x4b56369b20f759a1ull },
+    { "steady-wave2-free", 0x4088092523c6a285ull },
+    { "steady-wave2-synced-playing", 0x56eb33d706b3467cull },
+    { "steady-wave3-free", 0x0f720ae1edb29236ull },
+    { "steady-wave3-synced-playing", 0xab2b5b173165434full },
+    { "steady-wave4-free", 0x5f93f336e2ee1551ull },
+    { "steady-wave4-synced-playing", 0xe6385e89dc0c06b6ull },
+    { "steady-wave5-free", 0x6d19e4d3fb6362b6ull },
+    { "steady-wave5-synced-playing", 0x23b9b75518dd624cull },
+    { "steady-wave6-free", 0x97f3d90467432d12ull },
+    { "steady-wave6-synced-playing", 0xda979f0d6c5142e3ull },
+    { "steady-wave7-free", 0x920d58130ca2c76full },
+    { "steady-wave7-synced-playing", 0x78f4388055768711ull },
+    { "steady-wave8-free", 0xfc43a4d6e1e0ad67ull },
+    { "steady-wave8-synced-playing", 0x58e58c4c33dfe74full },
     { "sidechain-switched-off", 0xefb3636aad6c3735ull },
     { "rate44100-wave0", 0xf5b5e179fd81cc30ull },
     { "rate44100-wave7", 0x920c20fae8adf37cull },

@@ -382,3 +382,35 @@ TEST_F (KnobTest, WithoutABubbleParentTheBubblesStayOutOfTheWindow)
     guitest::pumpMessages (700); // its fade-out has nothing to draw on and must not fail
     EXPECT_EQ (knob.fadingBubble->getAlpha(), 0.0f);
 }
+
+TEST_F (KnobTest, TheTypeInOpensAgainWhileItIsStillFadingOut)
+{
+    // Escape or a drag fades the field out over 300 ms; asking for it again meanwhile must
+    // show it, not leave it hidden with the keys going nowhere.
+    bind (&mix);
+
+    struct Case { const char* how; std::function<void()> reopen; };
+    const Case cases[] = {
+        { "Shift-click", [this] { press (leftButton.withFlags (juce::ModifierKeys::shiftModifier)); release(); } },
+        { "Edit Value", [this] { knob.handleMenuResult (8); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        knob.openTypeInBubble();
+        auto* field = knob.typeInBubble.get();
+        ASSERT_TRUE (guitest::pumpUntil ([&] { return field->getAlpha() > 0.9f; })) << c.how;
+
+        field->fadeOut();
+        ASSERT_FALSE (field->isVisible()) << c.how;
+        c.reopen();
+
+        EXPECT_TRUE (field->isVisible()) << c.how;
+        guitest::pumpMessages (400);
+        EXPECT_TRUE (field->isVisible()) << c.how;
+        EXPECT_GT (field->getAlpha(), 0.9f) << c.how;
+
+        field->fadeOut();
+        ASSERT_TRUE (guitest::pumpUntil ([&] { return field->getAlpha() == 0.0f; })) << c.how;
+    }
+}

@@ -223,3 +223,22 @@ TEST (SmallWidgets, HidingATransparentBubbleDoesNothing)
     EXPECT_TRUE (guitest::pumpUntil ([&] { return counter.changes == 1; }));
     bubble.removeChangeListener (&counter);
 }
+
+TEST (SmallWidgets, ABubbleFadesInAgainWhileItIsStillFadingOut)
+{
+    juce::Component parent;
+    parent.setSize (200, 200);
+    trellis::TrellisBubble bubble;
+    parent.addChildComponent (bubble);
+    bubble.setBounds (10, 10, 100, 30);
+
+    bubble.fadeIn();
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return bubble.getAlpha() > 0.9f; }));
+    bubble.hideBubble();
+    bubble.fadeIn();
+
+    EXPECT_TRUE (bubble.isVisible());
+    guitest::pumpMessages (400);
+    EXPECT_TRUE (bubble.isVisible());
+    EXPECT_GT (bubble.getAlpha(), 0.9f);
+}

@@ -9,9 +9,17 @@ namespace trellis
 inline constexpr int bubbleFadeMilliseconds = 300;
 
 /** Makes a transparent component visible and fades it in to an alpha; one that shows
-    already (alpha above 0) is left as it is. */
+    already (alpha above 0) is left as it is. One that is hidden but still above 0 is fading
+    out through a proxy: that fade is ended first, so the component shows again rather than
+    staying hidden until the proxy has gone. */
 inline void fadeInFromTransparent (juce::Component& component, juce::ComponentAnimator& animator, float targetAlpha)
 {
+    if (! component.isVisible() && component.getAlpha() > 0.0f)
+    {
+        animator.cancelAnimation (&component, true);
+        component.setAlpha (0.0f);
+    }
+
     if (component.getAlpha() != 0.0f)
         return;
 

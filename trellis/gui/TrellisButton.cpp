@@ -1,7 +1,7 @@
 #include "trellis/gui/TrellisButton.h"
 
-#include "trellis/gui/LockMenuIcons.h"
 #include "trellis/gui/MouseModifiers.h"
+#include "trellis/gui/ParameterLock.h"
 
 #include <PlinthVantaArtwork.h>
 
@@ -84,19 +84,7 @@ void TrellisButton::setImageScale (int scale)
     imageScale = scale >= 1 && scale <= 3 ? scale : 1;
     setBounds (getX(), getY(), imageWidth / imageScale, imageHeight / imageScale);
 
-    if (auto* parent = getParentComponent())
-    {
-        parent->addChildComponent (lockIndicator);
-        lockIndicator.setBounds (getX() + 2, getY() + 2, 13, 13);
-    }
-    else
-    {
-        addChildComponent (lockIndicator);
-        lockIndicator.setBounds (2, 2, 13, 13);
-    }
-
-    lockIndicator.setImage (lockIcon, juce::RectanglePlacement::centred);
-    lockIndicator.setInterceptsMouseClicks (false, false);
+    placeLockIndicator (*this, lockIndicator, lockIcon);
 }
 
 void TrellisButton::addListeners (juce::Button::Listener* buttonListener, juce::ActionListener* actionListener)
@@ -253,57 +241,19 @@ void TrellisButton::buildContextMenu()
     if (! lockable)
         return;
 
-    const auto iconColour = findColour (juce::Label::textColourId);
-
-    if (locked)
-        contextMenu.addItem (2, "Unlock", true, false, makePadlockIcon (true, iconColour));
-    else
-        contextMenu.addItem (1, "Lock", true, false, makePadlockIcon (false, iconColour));
-
-    contextMenu.addSeparator();
-    contextMenu.addItem (3, "Lock All");
-    contextMenu.addItem (4, "Unlock All");
+    addLockMenuItems (contextMenu, locked, findColour (juce::Label::textColourId));
 }
 
 void TrellisButton::showContextMenu()
 {
     buildContextMenu();
-    contextMenu.showMenuAsync (juce::PopupMenu::Options()
-                                   .withTargetComponent (this)
-                                   .withMousePosition()
-                                   .withStandardItemHeight (24),
-                               [safeThis = juce::Component::SafePointer<TrellisButton> (this)] (int result)
-                               {
-                                   if (safeThis != nullptr && result != 0)
-                                       safeThis->handleMenuResult (result);
-                               });
+    showContextMenuAtMouse (contextMenu, *this, juce::PopupMenu::Options().withStandardItemHeight (24),
+                            [this] (int result) { handleMenuResult (result); });
 }
 
 void TrellisButton::handleMenuResult (int menuItemId)
 {
-    switch (menuItemId)
-    {
-        case 1:
-            setLocked (true);
-            sendActionMessage ("LockParameterUpdate");
-            break;
-
-        case 2:
-            setLocked (false);
-            sendActionMessage ("LockParameterUpdate");
-            break;
-
-        case 3:
-            sendActionMessage ("LockParameterAll");
-            break;
-
-        case 4:
-            sendActionMessage ("unLockParameterAll");
-            break;
-
-        default:
-            break;
-    }
+    handleLockMenuResult (menuItemId, *this, [this] (bool shouldBeLocked) { setLocked (shouldBeLocked); });
 }
 
 } // namespace trellis

@@ -1,8 +1,8 @@
 #include "trellis/gui/TrellisKnob.h"
 
 #include "trellis/gui/ComponentFades.h"
-#include "trellis/gui/LockMenuIcons.h"
 #include "trellis/gui/MouseModifiers.h"
+#include "trellis/gui/ParameterLock.h"
 
 #include <PlinthVantaArtwork.h>
 
@@ -207,19 +207,7 @@ void TrellisKnob::placeLockIndicator()
     imageScale = 2;
     setKnobBounds (getX(), getY(), (int) imageXOffset, (int) labelX, (int) labelGap);
 
-    if (auto* parent = getParentComponent())
-    {
-        parent->addChildComponent (lockIndicator);
-        lockIndicator.setBounds (getX() + 2, getY() + 2, 13, 13);
-    }
-    else
-    {
-        addChildComponent (lockIndicator);
-        lockIndicator.setBounds (2, 2, 13, 13);
-    }
-
-    lockIndicator.setImage (lockIcon, juce::RectanglePlacement::centred);
-    lockIndicator.setInterceptsMouseClicks (false, false);
+    trellis::placeLockIndicator (*this, lockIndicator, lockIcon);
     lockIndicator.setAlwaysOnTop (true);
 }
 
@@ -568,17 +556,8 @@ void TrellisKnob::buildContextMenu()
 
     if (lockable)
     {
-        const auto iconColour = findColour (juce::Label::textColourId);
         juce::PopupMenu lockMenu;
-
-        if (locked)
-            lockMenu.addItem (2, "Unlock", true, false, makePadlockIcon (true, iconColour));
-        else
-            lockMenu.addItem (1, "Lock", true, false, makePadlockIcon (false, iconColour));
-
-        lockMenu.addSeparator();
-        lockMenu.addItem (3, "Lock All");
-        lockMenu.addItem (4, "Unlock All");
+        addLockMenuItems (lockMenu, locked, findColour (juce::Label::textColourId));
         contextMenu.addSubMenu ("Parameter Lock", lockMenu);
     }
 }
@@ -586,43 +565,16 @@ void TrellisKnob::buildContextMenu()
 void TrellisKnob::showContextMenu()
 {
     buildContextMenu();
-    contextMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                               [safeThis = juce::Component::SafePointer<TrellisKnob> (this)] (int result)
-                               {
-                                   if (safeThis != nullptr && result != 0)
-                                       safeThis->handleMenuResult (result);
-                               });
+    showContextMenuAtMouse (contextMenu, *this, {}, [this] (int result) { handleMenuResult (result); });
 }
 
 void TrellisKnob::handleMenuResult (int menuItemId)
 {
-    switch (menuItemId)
-    {
-        case 1:
-            setLocked (true);
-            sendActionMessage ("LockParameterUpdate");
-            break;
+    if (handleLockMenuResult (menuItemId, *this, [this] (bool shouldBeLocked) { setLocked (shouldBeLocked); }))
+        return;
 
-        case 2:
-            setLocked (false);
-            sendActionMessage ("LockParameterUpdate");
-            break;
-
-        case 3:
-            sendActionMessage ("LockParameterAll");
-            break;
-
-        case 4:
-            sendActionMessage ("unLockParameterAll");
-            break;
-
-        case 8:
-            openTypeInBubble();
-            break;
-
-        default:
-            break;
-    }
+    if (menuItemId == 8)
+        openTypeInBubble();
 }
 
 //==============================================================================

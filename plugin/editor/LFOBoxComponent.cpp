@@ -224,6 +224,7 @@ void LFOBoxComponent::paint (juce::Graphics& g)
 void LFOBoxComponent::mouseDown (const juce::MouseEvent& e)
 {
     rightButtonDown = false;
+    movedSincePress = false;
 
     if (e.mods.isLeftButtonDown())
     {
@@ -255,6 +256,9 @@ void LFOBoxComponent::mouseDown (const juce::MouseEvent& e)
 
 void LFOBoxComponent::mouseDrag (const juce::MouseEvent& e)
 {
+    if (e.getDistanceFromDragStart() > 0)
+        movedSincePress = true;
+
     // a drag with another button would write the phase outside a change gesture
     if (! dragEnabled || rightButtonDown)
         return;
@@ -278,7 +282,9 @@ void LFOBoxComponent::mouseDrag (const juce::MouseEvent& e)
 
 void LFOBoxComponent::mouseUp (const juce::MouseEvent& e)
 {
-    if (! rightButtonDown && e.getDistanceFromDragStart() == 0 && ! e.mouseWasDraggedSinceMouseDown())
+    // Only movement counts: the framework also calls a press held for 300 ms a drag, and a
+    // slow click must open the menu all the same.
+    if (! rightButtonDown && ! movedSincePress && e.getDistanceFromDragStart() == 0)
     {
         showShapeMenu();
         juce::Component::SafePointer<LFOBoxComponent> safeThis (this);

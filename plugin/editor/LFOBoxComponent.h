@@ -114,6 +114,7 @@ private:
     juce::PopupMenu shapeMenu;
 
     bool rightButtonDown = false;
+    bool movedSincePress = false;
     bool gestureActive = false;
     bool lockable = true;
     bool locked = false;

@@ -229,6 +229,46 @@ TEST_F (LFOBoxTest, APlainClickOpensTheShapeMenuTickedAtTheShape)
     EXPECT_EQ (separators, 4);
 }
 
+TEST (LFOBoxClickTest, OnlyAPressWithoutMovementOpensTheShapeMenu)
+{
+    // dragged: what the framework reports at the release; it also says so for a press held
+    // longer than 300 ms that never moved
+    struct Case
+    {
+        const char* what;
+        juce::Array<float> dragTo;
+        float releaseX;
+        bool dragged;
+        bool opensMenu;
+    };
+
+    const Case cases[] {
+        { "a quick click", {}, 40.0f, false, true },
+        { "a slow click", {}, 40.0f, true, true },
+        { "a drag", { 70.0f }, 70.0f, true, false },
+        { "a drag back to the press point", { 70.0f, 40.0f }, 40.0f, true, false },
+        { "a tremor of two pixels and back", { 42.0f, 40.0f }, 40.0f, false, false },
+        { "a tremor of two pixels", { 42.0f }, 42.0f, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        LFOBoxComponent box;
+        box.setBounds (0, 0, 85, 62);
+
+        const juce::Point<float> down (40.0f, 30.0f);
+        box.mouseDown (makeMouseEvent (box, down, leftButton(), down));
+
+        for (auto x : c.dragTo)
+            box.mouseDrag (makeMouseEvent (box, { x, 30.0f }, leftButton(), down, 1, c.dragged || x != 40.0f));
+
+        box.mouseUp (makeMouseEvent (box, { c.releaseX, 30.0f }, leftButton(), down, 1, c.dragged));
+
+        EXPECT_EQ (countItems (box.getShapeMenu()) > 0, c.opensMenu) << c.what;
+        juce::PopupMenu::dismissAllActiveMenus();
+    }
+}
+
 TEST_F (LFOBoxTest, ARightClickOpensTheLockMenuAndNeverTheShapeMenu)
 {
     const juce::Point<float> at (40.0f, 30.0f);

@@ -414,3 +414,35 @@ TEST_F (KnobTest, TheTypeInOpensAgainWhileItIsStillFadingOut)
         ASSERT_TRUE (guitest::pumpUntil ([&] { return field->getAlpha() == 0.0f; })) << c.how;
     }
 }
+
+TEST_F (KnobTest, TheTypeInFieldOpensBelowTheKnobAtItsSize)
+{
+    // The fade-in keeps the bounds that the field has when it starts, so the field must be
+    // placed first: a field faded in before it was placed shrank back to nothing.
+    bind (&mix);
+    knob.typeInWidth = 70;
+    const juce::Rectangle<int> expected (knob.getX() - 30, knob.getBottom() + 5, 70, 28);
+
+    struct Case { const char* how; bool fresh; std::function<void()> open; };
+    const Case cases[] = {
+        { "first Shift-click", true, [this] { press (leftButton.withFlags (juce::ModifierKeys::shiftModifier)); release(); } },
+        { "first Edit Value", true, [this] { knob.handleMenuResult (8); } },
+        { "Shift-click again", false, [this] { press (leftButton.withFlags (juce::ModifierKeys::shiftModifier)); release(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.fresh)
+            knob.typeInBubble.reset();
+
+        c.open();
+        ASSERT_NE (knob.typeInBubble, nullptr) << c.how;
+        auto* field = knob.typeInBubble.get();
+        ASSERT_TRUE (guitest::pumpUntil ([&] { return field->getAlpha() > 0.9f; })) << c.how;
+        guitest::pumpMessages (50);
+
+        EXPECT_EQ (field->getBounds(), expected) << c.how;
+        EXPECT_TRUE (field->isVisible()) << c.how;
+        EXPECT_EQ (field->getEditor().getBounds(), juce::Rectangle<int> (0, -2, 70, 28)) << c.how;
+    }
+}

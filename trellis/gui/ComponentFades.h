@@ -16,7 +16,7 @@ inline void fadeInFromTransparent (juce::Component& component, juce::ComponentAn
 {
     if (! component.isVisible() && component.getAlpha() > 0.0f)
     {
-        animator.cancelAnimation (&component, true);
+        animator.cancelAnimation (&component, false); // where it stands now, not where that fade began
         component.setAlpha (0.0f);
     }
 

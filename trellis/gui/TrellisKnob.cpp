@@ -323,19 +323,20 @@ void TrellisKnob::ensureTypeInBubble()
 
         if (bubbleParent != nullptr)
             bubbleParent->addChildComponent (*typeInBubble);
-
-        typeInBubble->fadeIn();
-    }
-    else if (bubbleAlpha >= typeInBubble->getAlpha())
-    {
-        typeInBubble->fadeIn();
     }
 }
 
 void TrellisKnob::openTypeInBubble()
 {
     ensureTypeInBubble();
+
+    // Placed before it fades in: the fade keeps the bounds that the field has when it starts,
+    // and would take a new field back to its empty bounds.
     typeInBubble->showBelowKnob (currentValueText());
+
+    if (bubbleAlpha >= typeInBubble->getAlpha())
+        typeInBubble->fadeIn();
+
     typeInBubble->getEditor().selectAll();
     typeInBubble->getEditor().grabKeyboardFocus();
 }

@@ -2,6 +2,7 @@
 
 #include "trellis/audio/TrellisParameterFloat.h"
 #include "trellis/gui/LoadingOverlay.h"
+#include "trellis/gui/LockMenuIcons.h"
 #include "trellis/gui/SharedData.h"
 #include "trellis/gui/TrellisLookAndFeel.h"
 #include "trellis/gui/TrellisTopBox.h"
@@ -118,12 +119,48 @@ TEST (WidgetPictures, RenderTheKit)
     }
     save (veiled, "kit-overlay.png");
 
-    juce::Image tip (juce::Image::ARGB, 200, 60, true);
+    // The tooltip at the size that the look-and-feel gives it.
+    const juce::String tipText ("Balance between the main input and the side chain");
+    const auto tipBounds = lookAndFeel.getTooltipBounds (tipText, { 10, 10 }, { 0, 0, 1000, 1000 });
+    juce::Image tip (juce::Image::ARGB, tipBounds.getWidth() * 2, tipBounds.getHeight() * 2, true);
     {
         juce::Graphics g (tip);
-        lookAndFeel.drawTooltip (g, "Balance between the main input and the side chain", 200, 60);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        lookAndFeel.drawTooltip (g, tipText, tipBounds.getWidth(), tipBounds.getHeight());
     }
     save (tip, "kit-tooltip.png");
+
+    // The lock sub-menu with its padlock icons, and the type-in field open under a knob.
+    juce::Image lockMenu (juce::Image::ARGB, 2 * 160, 2 * (4 + 24 * 3 + 10), true);
+    {
+        juce::Graphics g (lockMenu);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        lookAndFeel.drawPopupMenuBackground (g, 160, 4 + 24 * 3 + 10);
+        const auto colour = lookAndFeel.findColour (juce::Label::textColourId);
+        auto open = trellis::makePadlockIcon (false, colour);
+        auto closed = trellis::makePadlockIcon (true, colour);
+        const struct { const char* text; juce::Drawable* icon; bool separator; bool highlighted; } rows[] = {
+            { "Lock", open.get(), false, true }, { "", nullptr, true, false },
+            { "Lock All", nullptr, false, false }, { "Unlock", closed.get(), false, false },
+        };
+        int y = 2;
+        for (const auto& row : rows)
+        {
+            const auto h = row.separator ? 10 : 24;
+            g.saveState();
+            g.setOrigin (2, y);
+            lookAndFeel.drawPopupMenuItem (g, { 0, 0, 156, h }, row.separator, true, row.highlighted, false, false,
+                                           row.text, {}, row.icon, nullptr);
+            g.restoreState();
+            y += h;
+        }
+    }
+    save (lockMenu, "kit-lock-menu.png");
+
+    big.typeInWidth = 70;
+    big.openTypeInBubble();
+    guitest::pumpMessages (400);
+    save (window.createComponentSnapshot ({ 0, 0, 240, 240 }, true, 2.0f), "kit-type-in.png");
 
     window.setLookAndFeel (nullptr);
 }

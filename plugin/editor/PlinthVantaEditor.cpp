@@ -18,13 +18,16 @@ PlinthVantaEditor::PlinthVantaEditor (PlinthVantaProcessor& p)
 
     setSize ((int) (logicalWidth * processor.windowSize), (int) (logicalHeight * processor.windowSize));
     setOpaque (true);
-    savedWindowSize = processor.windowSize;
 
     window = std::make_unique<PlinthVantaPluginWindow> (processor, *this);
     addAndMakeVisible (*window);
 
     // the first setSize found no window to scale
     resized();
+
+    // the scale that the whole-pixel size gives back (0.77 opens at 369 px, 0.76875) is
+    // the one the editor opened at, not a change of size that closing must save
+    savedWindowSize = processor.windowSize;
 
     if (resizableCorner != nullptr)
         resizableCorner->addMouseListener (this, true);

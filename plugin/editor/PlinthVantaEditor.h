@@ -53,7 +53,7 @@ private:
     std::unique_ptr<PlinthVantaPluginWindow> window;
     PlinthVantaProcessor& processor;
 
-    // the scale that the settings file holds as far as this editor knows
+    // the scale the editor opened at or last saved: closing writes only a size changed since
     double savedWindowSize = 1.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlinthVantaEditor)

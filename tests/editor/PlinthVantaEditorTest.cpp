@@ -187,6 +187,24 @@ TEST_F (EditorShellTest, OpeningAndClosingAtOnceWritesNothingAndWaitingWritesOnc
     EXPECT_EQ (xml->getStringAttribute ("DisableSidechain"), "1");
 }
 
+TEST_F (EditorShellTest, OpeningAndClosingAtOnceWritesNothingWhateverTheStoredScale)
+{
+    // scales whose size in whole pixels gives back a slightly different scale
+    const auto file = home.getPluginSettingsFile();
+
+    for (const auto stored : { 1.0, 0.77, 1.3337, 1.9999 })
+    {
+        const auto before = file.existsAsFile() ? file.loadFileAsString() : juce::String();
+        processor.windowSize = stored;
+
+        {
+            const auto editor = openEditor();
+        }
+
+        EXPECT_EQ (file.existsAsFile() ? file.loadFileAsString() : juce::String(), before) << stored;
+    }
+}
+
 TEST_F (EditorShellTest, ADoubleClickOnTheCornerReturnsToOneHundredPercent)
 {
     const auto editor = openEditor();

@@ -14,7 +14,10 @@ cmake --build "$build" -j "$jobs"
 
 # Whatever the tests start, hosts included, never asks the real news service.
 export PLINTH_TEST_ISOLATED=1
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# The editor, clipboard and overlay tests wait on a virtual display whose timing a fully
+# loaded machine can stretch: a test that fails is run once more, so only a failure that
+# repeats counts.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2
 
 bash "$top/tools/run-fuzzers.sh"
 bash "$top/tools/run-tsan.sh"

@@ -130,7 +130,13 @@ TEST_F (AboutWindowTest, TheFourthPressOnTheLogoShowsTheBubbleAndLaterOnesChange
     for (const auto& step : steps)
     {
         pressLogo (step.clicks - about.getLogoClicks());
-        overlaytest::pumpMessages (20);
+
+        // the bubble fades in: wait for its first step rather than a fixed time, which a
+        // loaded machine can overrun before the animator has ticked
+        if (step.shows)
+            EXPECT_TRUE (overlaytest::pumpUntil ([&] { return bubbleShows(); })) << step.clicks;
+        else
+            overlaytest::pumpMessages (20);
 
         EXPECT_EQ (about.getLogoClicks(), step.clicks);
         EXPECT_EQ (bubbleShows(), step.shows) << step.clicks;

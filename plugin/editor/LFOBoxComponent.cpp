@@ -56,6 +56,10 @@ LFOBoxComponent::LFOBoxComponent()
 
 LFOBoxComponent::~LFOBoxComponent()
 {
+    // closed under a held drag: the host must not be left in the gesture
+    if (gestureActive && phaseParameter != nullptr)
+        phaseParameter->endChangeGesture();
+
     cancelPendingUpdate();
     stopTimer();
 }

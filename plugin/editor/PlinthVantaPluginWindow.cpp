@@ -84,6 +84,13 @@ PlinthVantaPluginWindow::PlinthVantaPluginWindow (PlinthVantaProcessor& p, Plint
 
 PlinthVantaPluginWindow::~PlinthVantaPluginWindow()
 {
+    // a host closing the editor under a held knob would otherwise stay in its gesture
+    for (auto* slider : knobsInGesture)
+        if (auto* parameter = parameterOf (slider))
+            parameter->endChangeGesture();
+
+    knobsInGesture.clear();
+
     setLookAndFeel (nullptr);
     optionsMenu.setLookAndFeel (nullptr);
     lfoDisplay.setDisplayLookAndFeel (nullptr);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace
@@ -271,6 +272,52 @@ TEST_F (PluginWindowTest, EveryChangeAPersonMakesOnAKnobComesInsideAGesture)
         EXPECT_EQ (recorder.changesOutsideGestures, 0);
         EXPECT_EQ (processor.tremolo->getValue(), processor.tremolo->getDefaultValue());
     }
+}
+
+TEST_F (PluginWindowTest, ClosingTheEditorDuringADragEndsItsGesture)
+{
+    // a host that closes the editor under a held mouse must not be left in a gesture
+    struct Case
+    {
+        const char* what;
+        juce::AudioProcessorParameter* parameter;
+        std::function<void (PlinthVantaPluginWindow&)> press;
+    };
+
+    const Case cases[] {
+        { "a knob", processor.tremolo, [this] (PlinthVantaPluginWindow& w)
+          {
+              auto& knob = knobFor (processor.tremolo);
+              const auto centre = knob.getLocalBounds().getCentre().toFloat();
+              knob.mouseDown (makeMouseEvent (knob, centre, leftButton(), centre));
+              knob.mouseDrag (makeMouseEvent (knob, centre.translated (0.0f, -20.0f), leftButton(), centre, 1, true));
+              juce::ignoreUnused (w);
+          } },
+        { "the oscillator display", processor.lfoPhase, [] (PlinthVantaPluginWindow& w)
+          {
+              auto& display = w.getLfoDisplay();
+              const juce::Point<float> down (20.0f, 30.0f);
+              display.mouseDown (makeMouseEvent (display, down, leftButton(), down));
+              display.mouseDrag (makeMouseEvent (display, { 40.0f, 30.0f }, leftButton(), down, 1, true));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor = std::make_unique<PlinthVantaEditor> (processor);
+        window = editor->getWindow();
+
+        GestureRecorder recorder (*c.parameter);
+        c.press (*window);
+        ASSERT_EQ (recorder.begins, 1) << c.what;
+
+        editor = nullptr;
+        window = nullptr;
+        EXPECT_EQ (recorder.ends, 1) << c.what;
+    }
+
+    editor = std::make_unique<PlinthVantaEditor> (processor);
+    window = editor->getWindow();
 }
 
 TEST_F (PluginWindowTest, AButtonClickIsOneGesture)

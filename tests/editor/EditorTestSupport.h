@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "tests/support/MessageLoopTestSupport.h"
+
 #include <cstdlib>
 
 /** Counts what a host would see of one parameter: gestures, and value changes inside and
@@ -57,48 +59,15 @@ inline juce::MouseEvent makeMouseEvent (juce::Component& component, juce::Point<
 inline juce::ModifierKeys leftButton()  { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier); }
 inline juce::ModifierKeys rightButton() { return juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier); }
 
-inline void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-/** Runs the message loop until done() holds or the time is up; a loaded machine may run
-    the timers late. */
-template <typename Predicate>
-bool pumpUntil (Predicate done, int timeoutMilliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        pumpMessages (10);
-    }
-
-    return true;
-}
+using messageloop::pumpMessages;
+using messageloop::pumpUntil;
+using messageloop::savePicture;
 
 inline bool hasDisplay()
 {
     return std::getenv ("DISPLAY") != nullptr;
 }
 
-/** Writes a picture for a person to look at when PLINTH_PICTURE_DIR names a folder. */
-inline void savePicture (const juce::Image& image, const juce::String& name)
-{
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("PLINTH_PICTURE_DIR", {});
-
-    if (folder.isEmpty())
-        return;
-
-    const auto file = juce::File (folder).getChildFile (name + ".png");
-    file.deleteFile();
-
-    if (auto stream = file.createOutputStream())
-        juce::PNGImageFormat().writeImageToStream (image, *stream);
-}
 
 inline int countItems (const juce::PopupMenu& menu)
 {

@@ -3,6 +3,8 @@
 #include "trellis/gui/TrellisButton.h"
 #include "trellis/gui/TrellisKnob.h"
 
+#include "tests/support/MessageLoopTestSupport.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -10,27 +12,8 @@
 namespace guitest
 {
 
-/** Lets the message loop run for a while, so timers, animations and async messages happen. */
-inline void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-/** Runs the message loop until a condition holds or the time is up; true when it held. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        pumpMessages (10);
-    }
-
-    return true;
-}
+using messageloop::pumpMessages;
+using messageloop::pumpUntil;
 
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
 inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };

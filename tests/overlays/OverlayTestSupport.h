@@ -2,6 +2,8 @@
 
 #include "trellis/gui/DesktopLauncher.h"
 
+#include "tests/support/MessageLoopTestSupport.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -9,26 +11,9 @@
 namespace overlaytest
 {
 
-inline void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-/** Runs the message loop until a condition holds or the time is up; true when it held. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        pumpMessages (10);
-    }
-
-    return true;
-}
+using messageloop::pumpMessages;
+using messageloop::pumpUntil;
+using messageloop::savePicture;
 
 /** A left-button press on a component, at a point in its own coordinates. */
 inline juce::MouseEvent pressAt (juce::Component& component, juce::Point<float> position)
@@ -58,19 +43,5 @@ struct RecordingLauncher : public trellis::DesktopLauncher
     juce::StringArray addresses, folders;
 };
 
-/** Writes a picture for a person to look at when PLINTH_PICTURE_DIR names a folder. */
-inline void savePicture (const juce::Image& image, const juce::String& name)
-{
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("PLINTH_PICTURE_DIR", {});
-
-    if (folder.isEmpty())
-        return;
-
-    const auto file = juce::File (folder).getChildFile (name + ".png");
-    file.deleteFile();
-
-    if (auto stream = file.createOutputStream())
-        juce::PNGImageFormat().writeImageToStream (image, *stream);
-}
 
 } // namespace overlaytest

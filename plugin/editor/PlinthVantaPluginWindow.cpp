@@ -109,17 +109,8 @@ void PlinthVantaPluginWindow::loadImages()
     lfoSyncNormalImage = decodeImage (PlinthVantaArtwork::sync_off_png, PlinthVantaArtwork::sync_off_pngSize);
     lfoSyncToggledImage = decodeImage (PlinthVantaArtwork::sync_on_png, PlinthVantaArtwork::sync_on_pngSize);
     gearsBoxImage = decodeImage (PlinthVantaArtwork::gears_box_png, PlinthVantaArtwork::gears_box_pngSize);
-}
 
-void PlinthVantaPluginWindow::buildTopBar()
-{
-    knobList.clear();
-    buttonList.clear();
-
-    background.setImage (processor->imageStore->backgroundImage, juce::RectanglePlacement::stretchToFit);
-    background.setBounds (0, 0, getWidth(), getHeight());
-    background.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (background);
+    loadTopBarImages();
 }
 
 void PlinthVantaPluginWindow::buildOptionsMenu()
@@ -488,6 +479,18 @@ void PlinthVantaPluginWindow::buttonClicked (juce::Button* button)
 
 void PlinthVantaPluginWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (source == &presetBox)
+    {
+        // a missing or rejected file changes no parameter; the controls show what is there
+        const auto path = presetBox.getSelectedPath();
+
+        if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
+            processor->loadPresetFile (juce::File (path));
+
+        resyncControls();
+        return;
+    }
+
     if (source != &lfoDisplay)
         return;
 

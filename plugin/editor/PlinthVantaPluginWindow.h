@@ -4,10 +4,12 @@
 #include "plugin/editor/LFOBoxComponent.h"
 #include "plugin/editor/Link.h"
 #include "trellis/audio/GlobalSettings.h"
+#include "trellis/gui/ComboboxSubmenu.h"
 #include "trellis/gui/LoadingOverlay.h"
 #include "trellis/gui/TrellisButton.h"
 #include "trellis/gui/TrellisKnob.h"
 #include "trellis/gui/TrellisLabel.h"
+#include "trellis/gui/TrellisTopBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
@@ -53,9 +55,14 @@ public:
     ~PlinthVantaPluginWindow() override;
 
     void loadImages();
+    void loadTopBarImages();
     void buildTopBar();
     void buildPanel();
     void buildOptionsMenu();
+
+    // The top bar's handlers.
+    void onPrevPresetClicked();
+    void onNextPresetClicked();
 
     /** Re-renders the store's images for the processor's brightness and contrast behind
         the loading overlay, then rebuilds the top bar and the panel. */
@@ -100,6 +107,14 @@ public:
     Link& getLinkA() noexcept                                                  { return linkA; }
     Link& getLinkB() noexcept                                                  { return linkB; }
     juce::ImageComponent& getDisplayBackground() noexcept                      { return displayBackground; }
+    trellis::ComboboxSubmenu& getPresetBox() noexcept                          { return presetBox; }
+    trellis::TrellisButton& getPrevButton() noexcept                           { return prevButton; }
+    trellis::TrellisButton& getNextButton() noexcept                           { return nextButton; }
+    trellis::TrellisButton& getBypassButton() noexcept                         { return bypassButton; }
+    juce::Label& getTitleLabel() noexcept                                      { return titleLabel; }
+    juce::Drawable* getLogo() const noexcept                                   { return logo.get(); }
+    trellis::TrellisTopBox& getPresetFrame() noexcept                          { return presetFrame; }
+    trellis::TrellisTopBox& getButtonFrame() noexcept                          { return buttonFrame; }
 
     /** The DIRECT and SIDECHAIN click actions: "Balance" to 0 or 1 in one gesture. */
     void setBalanceFromCaption (float value);
@@ -121,6 +136,15 @@ private:
 
     juce::ImageComponent background;
     juce::PopupMenu optionsMenu;
+
+    // the top bar
+    std::unique_ptr<juce::Drawable> logo;
+    juce::Label titleLabel;
+    trellis::TrellisTopBox presetFrame, buttonFrame;
+    juce::Image prevNormalImage, prevPressedImage, nextNormalImage, nextPressedImage;
+    juce::Image bypassNormalImage, bypassToggledImage;
+    trellis::TrellisButton prevButton, nextButton, bypassButton;
+    trellis::ComboboxSubmenu presetBox;
 
     juce::Array<trellis::TrellisKnob*> knobList;
     trellis::TrellisKnob lfoRateKnob { "LFO Rate" }, balanceKnob { "Balance" }, vibratoKnob { "Vibrato" },

@@ -107,7 +107,7 @@ TEST_F (PluginWindowTest, PanelControlsSitAtTheirPlaces)
         buttons.add (button->parameter->getName (50));
 
     EXPECT_EQ (knobs.joinIntoString ("|"), "LFO Rate|Balance|Mix|Tremolo|Vibrato|Panner|Vanta Speed");
-    EXPECT_EQ (buttons.joinIntoString ("|"), "LFO Sync|Vanta");
+    EXPECT_EQ (buttons.joinIntoString ("|"), "Bypass|LFO Sync|Vanta");
 
     for (auto* knob : window->getKnobList())
     {
@@ -170,7 +170,8 @@ TEST_F (PluginWindowTest, RebuildingThePanelLeavesOneSetOfEverything)
     EXPECT_EQ (window->getCaptions().size(), 9);
     EXPECT_EQ (window->getClickableCaptions().size(), 2);
     EXPECT_EQ (window->getKnobList().size(), 7);
-    EXPECT_EQ (window->getButtonList().size(), 2);
+    ASSERT_EQ (window->getButtonList().size(), 3);
+    EXPECT_EQ (window->getButtonList().getFirst(), &window->getBypassButton());
     EXPECT_EQ (window->getNumChildComponents(), children);
 }
 
@@ -396,23 +397,24 @@ TEST_F (PluginWindowTest, TheSyncSwitchGivesTheRateKnobNineteenStops)
 TEST_F (PluginWindowTest, LockMessagesKeepTheProcessorsJoinedList)
 {
     window->actionListenerCallback ("LockParameterAll");
-    EXPECT_EQ (processor.lockedParameterText, "LFO Rate|Balance|Mix|Tremolo|Vibrato|Panner|Vanta Speed|LFO Sync|Vanta");
-    EXPECT_EQ (processor.lockedParameterNames.size(), 9);
+    EXPECT_EQ (processor.lockedParameterText, "LFO Rate|Balance|Mix|Tremolo|Vibrato|Panner|Vanta Speed|Bypass|LFO Sync|Vanta");
+    EXPECT_EQ (processor.lockedParameterNames.size(), 10);
 
     for (auto* knob : window->getKnobList())
         EXPECT_TRUE (knob->lockIndicator.isVisible()) << knob->getName();
 
     window->actionListenerCallback ("midiLearning");
     window->actionListenerCallback ("lockparameterall");
-    EXPECT_EQ (processor.lockedParameterNames.size(), 9);
+    EXPECT_EQ (processor.lockedParameterNames.size(), 10);
 
     knobFor (processor.mix).setLocked (false);
     window->actionListenerCallback ("LockParameterUpdate");
-    EXPECT_EQ (processor.lockedParameterText, "LFO Rate|Balance|Tremolo|Vibrato|Panner|Vanta Speed|LFO Sync|Vanta");
+    EXPECT_EQ (processor.lockedParameterText, "LFO Rate|Balance|Tremolo|Vibrato|Panner|Vanta Speed|Bypass|LFO Sync|Vanta");
 
+    // Bypass cannot be unlocked: the stored list always names it
     window->actionListenerCallback ("unLockParameterAll");
-    EXPECT_EQ (processor.lockedParameterText, "");
-    EXPECT_TRUE (processor.lockedParameterNames.isEmpty());
+    EXPECT_EQ (processor.lockedParameterText, "Bypass");
+    EXPECT_EQ (processor.lockedParameterNames, juce::StringArray ("Bypass"));
 
     for (auto* button : window->getButtonList())
         EXPECT_FALSE (button->lockIndicator.isVisible());
@@ -522,7 +524,7 @@ TEST_F (PluginWindowTest, ARerenderShowsTheOverlayAndRebuildsOnce)
     EXPECT_EQ (window->getCaptions().size(), 9);
     EXPECT_EQ (window->getShadows().size(), 7);
     EXPECT_TRUE (knobFor (processor.mix).locked);
-    EXPECT_EQ (processor.lockedParameterNames.size(), 9);
+    EXPECT_EQ (processor.lockedParameterNames.size(), 10);
 }
 
 TEST (PluginWindowLifetimeTest, ClosingTheEditorDuringARerenderNeitherCrashesNorHangs)

@@ -1,0 +1,202 @@
+#include "plugin/PlinthVantaProcessor.h"
+#include "plugin/editor/PlinthVantaEditor.h"
+#include "plugin/editor/PlinthVantaPluginWindow.h"
+
+#include "tests/editor/EditorTestSupport.h"
+#include "tests/unit/ScopedDataHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+/** A window over a presets folder of three presets that differ in "Mix":
+    sub/Deep.brp (id 1, sub-folders first), Preset 2.brp (id 2), Preset 10.brp (id 3). */
+class TopBarTest : public testing::Test
+{
+protected:
+    TopBarTest()
+    {
+        const auto folder = home.getPresetsFolder();
+        folder.getChildFile ("sub").createDirectory();
+        writePreset (folder.getChildFile ("sub/Deep.brp"), 0.9f);
+        writePreset (folder.getChildFile ("Preset 2.brp"), 0.2f);
+        writePreset (folder.getChildFile ("Preset 10.brp"), 0.4f);
+        processor.mix->setValueNotifyingHost (0.0f);
+        processor.setCurrentPresetPath ({});
+
+        editor = std::make_unique<PlinthVantaEditor> (processor);
+        window = editor->getWindow();
+    }
+
+    ~TopBarTest() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        editor = nullptr;
+        pumpMessages (20);
+    }
+
+    void writePreset (const juce::File& file, float mix)
+    {
+        processor.mix->setValueNotifyingHost (mix);
+        ASSERT_EQ (processor.savePresetFile (file), juce::String());
+    }
+
+    trellis::TrellisKnob& knobFor (juce::AudioProcessorParameter* parameter)
+    {
+        for (auto* knob : window->getKnobList())
+            if (knob->parameter == parameter)
+                return *knob;
+
+        throw std::runtime_error ("no knob for the parameter");
+    }
+
+    /** Steps with a top-bar button and waits for the window to load the chosen preset. */
+    void stepAndLoad (trellis::TrellisButton& button, float expectedMix)
+    {
+        button.onClick();
+        EXPECT_TRUE (pumpUntil ([&] { return std::abs (processor.mix->getValue() - expectedMix) < 1.0e-4f; }, 5000))
+            << "mix " << processor.mix->getValue() << ", expected " << expectedMix;
+    }
+
+    ScopedDataHome home;
+    PlinthVantaProcessor processor;
+    std::unique_ptr<PlinthVantaEditor> editor;
+    PlinthVantaPluginWindow* window = nullptr;
+};
+
+TEST_F (TopBarTest, ControlsSitAtTheirPlacesWithTheirTitles)
+{
+    struct Case { juce::Component* component; Rect bounds; const char* title; };
+
+    const Case cases[] {
+        { &window->getTitleLabel(),   { 39, -1, 150, 46 }, "" },
+        { &window->getPresetFrame(),  { 139, 9, 238, 29 }, "" },
+        { &window->getPrevButton(),   { 141, 10, 21, 12 }, "Prev Preset" },
+        { &window->getNextButton(),   { 141, 24, 21, 12 }, "Next Preset" },
+        { &window->getPresetBox(),    { 162, 10, 118, 25 }, "Preset Box" },
+        { &window->getButtonFrame(),  { 379, 9, 92, 29 }, "" },
+        { &window->getBypassButton(), { 444, 13, 20, 20 }, "Bypass" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.component->getBounds(), c.bounds) << c.title;
+        EXPECT_EQ (c.component->getTitle(), juce::String (c.title)) << c.bounds.toString();
+        EXPECT_TRUE (c.component->isVisible()) << c.title;
+        EXPECT_EQ (c.component->getParentComponent(), window) << c.title;
+    }
+
+    EXPECT_EQ (window->getTitleLabel().getText(), "VANTA");
+    EXPECT_EQ (window->getTitleLabel().getName(), "pluginName");
+    EXPECT_EQ (window->getPresetFrame().fillColour, juce::Colour (0xff232323));
+    EXPECT_EQ (window->getButtonFrame().innerOutlineColour, juce::Colour (0xb2333535));
+
+    ASSERT_NE (window->getLogo(), nullptr);
+    const auto logoArea = window->getLogo()->getBoundsInParent();
+    EXPECT_TRUE (Rect (5, 5, 35, 35).expanded (1).contains (logoArea)) << logoArea.toString();
+    EXPECT_GE (juce::jmax (logoArea.getWidth(), logoArea.getHeight()), 34);
+}
+
+TEST_F (TopBarTest, BypassHeadsTheButtonListLockedForGoodWithoutAMark)
+{
+    auto& bypass = window->getBypassButton();
+    ASSERT_FALSE (window->getButtonList().isEmpty());
+    EXPECT_EQ (window->getButtonList().getFirst(), &bypass);
+    EXPECT_EQ (bypass.parameter, processor.bypass);
+    EXPECT_FALSE (bypass.lockable);
+    EXPECT_TRUE (bypass.locked);
+
+    for (const char* message : { "LockParameterAll", "unLockParameterAll" })
+    {
+        window->actionListenerCallback (message);
+        EXPECT_TRUE (bypass.locked) << message;
+        EXPECT_FALSE (bypass.lockIndicator.isVisible()) << message;
+    }
+
+    // a rebuild after a new brightness puts it back once, still locked
+    window->buildTopBar();
+    window->buildPanel();
+    EXPECT_EQ (window->getButtonList().size(), 3);
+    EXPECT_TRUE (bypass.locked);
+}
+
+TEST_F (TopBarTest, BypassWritesItsParameterInsideAGesture)
+{
+    auto& bypass = window->getBypassButton();
+    ASSERT_TRUE (bypass.getToggleState()) << "the effect runs by default";
+
+    GestureRecorder recorder (*processor.bypass);
+    bypass.setToggleState (false, juce::sendNotificationSync);
+
+    EXPECT_EQ (processor.bypass->getValue(), 0.0f);
+    EXPECT_EQ (recorder.begins, 1);
+    EXPECT_EQ (recorder.ends, 1);
+    EXPECT_EQ (recorder.changesOutsideGestures, 0);
+    EXPECT_FALSE (recorder.values.isEmpty());
+}
+
+TEST_F (TopBarTest, PrevAndNextWrapThroughThePresetsAndLoadEach)
+{
+    auto& box = window->getPresetBox();
+    ASSERT_EQ (box.getNextItemId(), 4);
+    ASSERT_EQ (box.getPresetPaths().size(), 3);
+
+    stepAndLoad (window->getNextButton(), 0.9f);   // nothing current: the first, sub/Deep
+    EXPECT_EQ (box.getCurrentItemId(), 1);
+    EXPECT_EQ (box.getLabel().getText(), "Deep");
+
+    stepAndLoad (window->getPrevButton(), 0.4f);   // before the first: the last, Preset 10
+    EXPECT_EQ (box.getCurrentItemId(), 3);
+    EXPECT_EQ (box.getLabel().getText(), "Preset 10");
+    EXPECT_NEAR (knobFor (processor.mix).getValue(), 0.4, 1.0e-4);
+
+    stepAndLoad (window->getPrevButton(), 0.2f);
+    EXPECT_EQ (box.getCurrentItemId(), 2);
+
+    stepAndLoad (window->getNextButton(), 0.4f);
+    stepAndLoad (window->getNextButton(), 0.9f);   // past the last: the first again
+    EXPECT_EQ (box.getCurrentItemId(), 1);
+    EXPECT_EQ (processor.getCurrentPresetPath(), home.getPresetsFolder().getChildFile ("sub/Deep.brp").getFullPathName());
+}
+
+TEST_F (TopBarTest, InitStartsPrevAndNextFromTheFirstPreset)
+{
+    editor = nullptr;
+    processor.setCurrentPresetPath ("Init");
+    editor = std::make_unique<PlinthVantaEditor> (processor);
+    window = editor->getWindow();
+
+    EXPECT_EQ (window->getPresetBox().getLabel().getText(), "Init");
+    EXPECT_EQ (window->getPresetBox().getSelectedPath(), juce::String());
+
+    stepAndLoad (window->getPrevButton(), 0.9f);
+    EXPECT_EQ (window->getPresetBox().getCurrentItemId(), 1);
+}
+
+TEST_F (TopBarTest, TheCurrentPresetIsShownWhenTheWindowOpens)
+{
+    editor = nullptr;
+    processor.setCurrentPresetPath (home.getPresetsFolder().getChildFile ("Preset 2.brp").getFullPathName());
+    editor = std::make_unique<PlinthVantaEditor> (processor);
+    window = editor->getWindow();
+
+    EXPECT_EQ (window->getPresetBox().getLabel().getText(), "Preset 2");
+    EXPECT_EQ (window->getPresetBox().getCurrentItemId(), 2);
+
+    // showing it loads nothing
+    pumpMessages (100);
+    EXPECT_EQ (processor.mix->getValue(), 0.0f);
+}
+
+TEST_F (TopBarTest, SnapshotForAPersonToLookAt)
+{
+    window->getPresetBox().setCurrentPreset (home.getPresetsFolder().getChildFile ("Preset 10.brp").getFullPathName(), false, false);
+    const auto picture = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
+    savePicture (picture, "topbar-100");
+    savePicture (window->createComponentSnapshot ({ 0, 0, 480, 46 }, true, 4.0f), "topbar-400");
+}
+} // namespace

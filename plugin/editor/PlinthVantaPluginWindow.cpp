@@ -39,6 +39,7 @@ PlinthVantaPluginWindow::PlinthVantaPluginWindow (PlinthVantaProcessor& p, Plint
       editor (&e)
 {
     loadingOverlay.setAlwaysOnTop (true);
+    notificationWindow.setAlwaysOnTop (true);
     linkA.setBufferedToImage (true);
     linkB.setBufferedToImage (true);
     knobFrame.setBufferedToImage (true);
@@ -75,6 +76,8 @@ PlinthVantaPluginWindow::PlinthVantaPluginWindow (PlinthVantaProcessor& p, Plint
     else
         stopTimer (gearsTimer);
 
+    addChildComponent (notificationWindow);
+    notificationWindow.setSize (getWidth(), getHeight());
     addChildComponent (loadingOverlay);
     loadingOverlay.setSize (getWidth(), getHeight());
 
@@ -374,6 +377,7 @@ void PlinthVantaPluginWindow::timerCallback (int timerID)
                 applyLfoRateStep();
 
             updateBalanceLabelColours();
+            notificationsButton.setToggleState (notificationWindow.isVisible(), juce::dontSendNotification);
             break;
 
         case lockMarkTimer:

@@ -6,10 +6,12 @@
 #include "trellis/audio/GlobalSettings.h"
 #include "trellis/gui/ComboboxSubmenu.h"
 #include "trellis/gui/LoadingOverlay.h"
+#include "trellis/gui/NotificationWindow.h"
 #include "trellis/gui/TrellisButton.h"
 #include "trellis/gui/TrellisKnob.h"
 #include "trellis/gui/TrellisLabel.h"
 #include "trellis/gui/TrellisTopBox.h"
+#include "trellis/gui/TrellisTopNotificationAmount.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
@@ -63,6 +65,7 @@ public:
     // The top bar's handlers.
     void onPrevPresetClicked();
     void onNextPresetClicked();
+    void showNotifications();
 
     /** Re-renders the store's images for the processor's brightness and contrast behind
         the loading overlay, then rebuilds the top bar and the panel. */
@@ -111,6 +114,9 @@ public:
     trellis::TrellisButton& getPrevButton() noexcept                           { return prevButton; }
     trellis::TrellisButton& getNextButton() noexcept                           { return nextButton; }
     trellis::TrellisButton& getBypassButton() noexcept                         { return bypassButton; }
+    trellis::TrellisButton& getNotificationsButton() noexcept                  { return notificationsButton; }
+    trellis::TrellisTopNotificationAmount& getNotificationBadge() noexcept     { return notificationBadge; }
+    trellis::NotificationWindow& getNotificationWindow() noexcept              { return notificationWindow; }
     juce::Label& getTitleLabel() noexcept                                      { return titleLabel; }
     juce::Drawable* getLogo() const noexcept                                   { return logo.get(); }
     trellis::TrellisTopBox& getPresetFrame() noexcept                          { return presetFrame; }
@@ -133,6 +139,7 @@ private:
     TrellisLabel* addCaption (const juce::String& text, juce::Rectangle<int> bounds, bool clickable);
 
     trellis::LoadingOverlay loadingOverlay;
+    trellis::NotificationWindow notificationWindow;
 
     juce::ImageComponent background;
     juce::PopupMenu optionsMenu;
@@ -142,8 +149,9 @@ private:
     juce::Label titleLabel;
     trellis::TrellisTopBox presetFrame, buttonFrame;
     juce::Image prevNormalImage, prevPressedImage, nextNormalImage, nextPressedImage;
-    juce::Image bypassNormalImage, bypassToggledImage;
-    trellis::TrellisButton prevButton, nextButton, bypassButton;
+    juce::Image bellNormalImage, bellPressedImage, bypassNormalImage, bypassToggledImage;
+    trellis::TrellisButton prevButton, nextButton, notificationsButton, bypassButton;
+    trellis::TrellisTopNotificationAmount notificationBadge;
     trellis::ComboboxSubmenu presetBox;
 
     juce::Array<trellis::TrellisKnob*> knobList;

@@ -35,6 +35,8 @@ void PlinthVantaPluginWindow::loadTopBarImages()
     prevPressedImage = decodeImage (PlinthVantaArtwork::prev_on_2x_png, PlinthVantaArtwork::prev_on_2x_pngSize);
     nextNormalImage = decodeImage (PlinthVantaArtwork::next_off_2x_png, PlinthVantaArtwork::next_off_2x_pngSize);
     nextPressedImage = decodeImage (PlinthVantaArtwork::next_on_2x_png, PlinthVantaArtwork::next_on_2x_pngSize);
+    bellNormalImage = decodeImage (PlinthVantaArtwork::bell_off_2x_png, PlinthVantaArtwork::bell_off_2x_pngSize);
+    bellPressedImage = decodeImage (PlinthVantaArtwork::bell_on_2x_png, PlinthVantaArtwork::bell_on_2x_pngSize);
     bypassNormalImage = decodeImage (PlinthVantaArtwork::bypass_off_2x_png, PlinthVantaArtwork::bypass_off_2x_pngSize);
     bypassToggledImage = decodeImage (PlinthVantaArtwork::bypass_on_2x_png, PlinthVantaArtwork::bypass_on_2x_pngSize);
 }
@@ -97,6 +99,16 @@ void PlinthVantaPluginWindow::buildTopBar()
     buttonFrame.setBounds (379, 9, 92, 29);
     addAndMakeVisible (buttonFrame);
 
+    // the window's timer keeps the bell lit while the notification window is open
+    placeTopButton (notificationsButton, bellNormalImage, bellPressedImage, 384, 13, "Notifications", [this] { showNotifications(); });
+    notificationsButton.setClickingTogglesState (true);
+
+    notificationBadge.setBounds (notificationsButton.getX() + 12, notificationsButton.getY() - 3, 10, 20);
+    addAndMakeVisible (notificationBadge);
+    notificationBadge.setAmount (processor->notifications.hasNewNotification());
+
+    notificationWindow.setAnchor (notificationsButton.getX() + 19, notificationsButton.getY() + 3);
+
     // Bypass heads the button list; it is locked for good, so neither the randomizer nor a
     // preset changes it, and it shows no lock mark
     bypassButton.attachParameter (processor->bypass, bypassNormalImage, bypassToggledImage, 444, 13);
@@ -118,4 +130,11 @@ void PlinthVantaPluginWindow::onPrevPresetClicked()
 void PlinthVantaPluginWindow::onNextPresetClicked()
 {
     presetBox.selectNext();
+}
+
+void PlinthVantaPluginWindow::showNotifications()
+{
+    // the feed copies the items and lowers the "new" flag under the news object's lock
+    trellis::PluginNotificationsFeed feed (processor->notifications);
+    notificationWindow.showNews (windowSettings, feed, notificationBadge);
 }

@@ -79,6 +79,8 @@ TEST_F (TopBarTest, ControlsSitAtTheirPlacesWithTheirTitles)
         { &window->getNextButton(),   { 141, 24, 21, 12 }, "Next Preset" },
         { &window->getPresetBox(),    { 162, 10, 118, 25 }, "Preset Box" },
         { &window->getButtonFrame(),  { 379, 9, 92, 29 }, "" },
+        { &window->getNotificationsButton(), { 384, 13, 20, 20 }, "Notifications" },
+        { &window->getNotificationBadge(),   { 396, 10, 11, 16 }, "" },
         { &window->getBypassButton(), { 444, 13, 20, 20 }, "Bypass" },
     };
 
@@ -190,6 +192,48 @@ TEST_F (TopBarTest, TheCurrentPresetIsShownWhenTheWindowOpens)
     // showing it loads nothing
     pumpMessages (100);
     EXPECT_EQ (processor.mix->getValue(), 0.0f);
+}
+
+TEST_F (TopBarTest, TheBellOpensTheNotificationWindowUnderItAndStaysLitWhileItIsOpen)
+{
+    auto& bell = window->getNotificationsButton();
+    auto& overlay = window->getNotificationWindow();
+    EXPECT_EQ (overlay.getParentComponent(), window);
+    EXPECT_EQ (overlay.getBounds(), window->getLocalBounds());
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_EQ (window->getNotificationBadge().getAmount(), processor.notifications.hasNewNotification());
+
+    bell.setToggleState (true, juce::sendNotificationSync);
+    ASSERT_TRUE (overlay.isVisible());
+    EXPECT_EQ (overlay.getBoxBounds().getRight(), 403);
+    EXPECT_EQ (overlay.getBoxBounds().getY(), 16 + 24);
+    ASSERT_EQ (overlay.getList().getNumEntries(), 1);
+    EXPECT_TRUE (overlay.getList().getEntry (0)->getText().getText().startsWith ("No news today"));
+    EXPECT_EQ (window->getNotificationBadge().getAmount(), 0);
+
+    ASSERT_TRUE (pumpUntil ([&] { return overlay.getAlpha() == 1.0f; }, 5000));
+    savePicture (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), "topbar-notifications");
+
+    window->timerCallback (PlinthVantaPluginWindow::resyncTimer);
+    EXPECT_TRUE (bell.getToggleState());
+
+    overlay.setVisible (false);
+    window->timerCallback (PlinthVantaPluginWindow::resyncTimer);
+    EXPECT_FALSE (bell.getToggleState());
+}
+
+TEST_F (TopBarTest, SwitchedOffNotificationsShowTheirPlaceholder)
+{
+    {
+        GlobalSettings writer;
+        writer.reloadMakerSettings();
+        writer.setMakerInt ("BM-pn1", 0);
+        writer.saveMakerSettings();
+    }
+
+    window->showNotifications();
+    ASSERT_EQ (window->getNotificationWindow().getList().getNumEntries(), 1);
+    EXPECT_TRUE (window->getNotificationWindow().getList().getEntry (0)->getText().getText().startsWith ("Notifications disabled"));
 }
 
 TEST_F (TopBarTest, SnapshotForAPersonToLookAt)

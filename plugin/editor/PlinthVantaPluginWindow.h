@@ -5,6 +5,7 @@
 #include "plugin/editor/Link.h"
 #include "trellis/audio/GlobalSettings.h"
 #include "trellis/gui/ComboboxSubmenu.h"
+#include "trellis/gui/FileDialogs.h"
 #include "trellis/gui/LoadingOverlay.h"
 #include "trellis/gui/NotificationWindow.h"
 #include "trellis/gui/TrellisButton.h"
@@ -66,6 +67,13 @@ public:
     void onPrevPresetClicked();
     void onNextPresetClicked();
     void showNotifications();
+    void savePreset();
+    void savePresetChosen (const juce::File& file);
+    void deletePreset();
+    /** Acts on the preset that the question named, not on whatever is current by then. */
+    void deletePresetConfirmed (int result, const juce::String& namedPath);
+    void randomizeParameters();
+    juce::Random& getRandom() noexcept { return random; }
 
     /** Re-renders the store's images for the processor's brightness and contrast behind
         the loading overlay, then rebuilds the top bar and the panel. */
@@ -114,6 +122,9 @@ public:
     trellis::TrellisButton& getPrevButton() noexcept                           { return prevButton; }
     trellis::TrellisButton& getNextButton() noexcept                           { return nextButton; }
     trellis::TrellisButton& getBypassButton() noexcept                         { return bypassButton; }
+    trellis::TrellisButton& getSaveButton() noexcept                           { return saveButton; }
+    trellis::TrellisButton& getDeleteButton() noexcept                         { return deleteButton; }
+    trellis::TrellisButton& getRandomizerButton() noexcept                     { return randomizerButton; }
     trellis::TrellisButton& getNotificationsButton() noexcept                  { return notificationsButton; }
     trellis::TrellisTopNotificationAmount& getNotificationBadge() noexcept     { return notificationBadge; }
     trellis::NotificationWindow& getNotificationWindow() noexcept              { return notificationWindow; }
@@ -149,8 +160,13 @@ private:
     juce::Label titleLabel;
     trellis::TrellisTopBox presetFrame, buttonFrame;
     juce::Image prevNormalImage, prevPressedImage, nextNormalImage, nextPressedImage;
+    juce::Image saveNormalImage, savePressedImage, deleteNormalImage, deletePressedImage;
+    juce::Image randomNormalImage, randomPressedImage;
     juce::Image bellNormalImage, bellPressedImage, bypassNormalImage, bypassToggledImage;
-    trellis::TrellisButton prevButton, nextButton, notificationsButton, bypassButton;
+    trellis::TrellisButton prevButton, nextButton, saveButton, deleteButton, randomizerButton,
+        notificationsButton, bypassButton;
+    std::unique_ptr<trellis::FileDialogs::PendingDialog> saveDialog;
+    juce::Random random;
     trellis::TrellisTopNotificationAmount notificationBadge;
     trellis::ComboboxSubmenu presetBox;
 

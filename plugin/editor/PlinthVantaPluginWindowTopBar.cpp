@@ -3,6 +3,11 @@
 #include "plugin/editor/PlinthVantaPluginWindow.h"
 
 #include "plugin/PlinthVantaProcessor.h"
+#include "trellis/audio/ProtectedLiteral.h"
+#include "trellis/gui/FileTrash.h"
+#include "trellis/gui/MessageBoxes.h"
+
+#include <cmath>
 
 #include <PlinthVantaArtwork.h>
 
@@ -35,6 +40,12 @@ void PlinthVantaPluginWindow::loadTopBarImages()
     prevPressedImage = decodeImage (PlinthVantaArtwork::prev_on_2x_png, PlinthVantaArtwork::prev_on_2x_pngSize);
     nextNormalImage = decodeImage (PlinthVantaArtwork::next_off_2x_png, PlinthVantaArtwork::next_off_2x_pngSize);
     nextPressedImage = decodeImage (PlinthVantaArtwork::next_on_2x_png, PlinthVantaArtwork::next_on_2x_pngSize);
+    saveNormalImage = decodeImage (PlinthVantaArtwork::save_off_2x_png, PlinthVantaArtwork::save_off_2x_pngSize);
+    savePressedImage = decodeImage (PlinthVantaArtwork::save_on_2x_png, PlinthVantaArtwork::save_on_2x_pngSize);
+    deleteNormalImage = decodeImage (PlinthVantaArtwork::delete_off_2x_png, PlinthVantaArtwork::delete_off_2x_pngSize);
+    deletePressedImage = decodeImage (PlinthVantaArtwork::delete_on_2x_png, PlinthVantaArtwork::delete_on_2x_pngSize);
+    randomNormalImage = decodeImage (PlinthVantaArtwork::random_off_2x_png, PlinthVantaArtwork::random_off_2x_pngSize);
+    randomPressedImage = decodeImage (PlinthVantaArtwork::random_on_2x_png, PlinthVantaArtwork::random_on_2x_pngSize);
     bellNormalImage = decodeImage (PlinthVantaArtwork::bell_off_2x_png, PlinthVantaArtwork::bell_off_2x_pngSize);
     bellPressedImage = decodeImage (PlinthVantaArtwork::bell_on_2x_png, PlinthVantaArtwork::bell_on_2x_pngSize);
     bypassNormalImage = decodeImage (PlinthVantaArtwork::bypass_off_2x_png, PlinthVantaArtwork::bypass_off_2x_pngSize);
@@ -95,6 +106,12 @@ void PlinthVantaPluginWindow::buildTopBar()
     addAndMakeVisible (presetBox);
     presetBox.setCurrentPreset (processor->getCurrentPresetPath(), false, false);
 
+    const auto boxRight = presetBox.getRight();
+    placeTopButton (saveButton, saveNormalImage, savePressedImage, boxRight + 1, 10, "Save Preset", [this] { savePreset(); });
+    placeTopButton (deleteButton, deleteNormalImage, deletePressedImage, boxRight + 33, 10, "Delete Preset", [this] { deletePreset(); });
+    placeTopButton (randomizerButton, randomNormalImage, randomPressedImage, boxRight + 65, 10, "Randomizer",
+                    [this] { randomizeParameters(); });
+
     styleTopBox (buttonFrame);
     buttonFrame.setBounds (379, 9, 92, 29);
     addAndMakeVisible (buttonFrame);
@@ -137,4 +154,138 @@ void PlinthVantaPluginWindow::showNotifications()
     // the feed copies the items and lowers the "new" flag under the news object's lock
     trellis::PluginNotificationsFeed feed (processor->notifications);
     notificationWindow.showNews (windowSettings, feed, notificationBadge);
+}
+
+//==============================================================================
+namespace
+{
+/** A path the box listed, as a file; nothing for an empty or relative text. */
+juce::File fileFor (const juce::String& path)
+{
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+} // namespace
+
+void PlinthVantaPluginWindow::savePreset()
+{
+    // Init and an unlisted file leave the box with no path, so nothing is offered for overwriting
+    const auto current = presetBox.getSelectedPath();
+    const auto currentFile = fileFor (current);
+    const auto fileName = currentFile == juce::File() ? juce::String() : currentFile.getFileName();
+
+    const auto proposal = juce::File (windowSettings.getPresetsFolder().getFullPathName()
+                                      + TRELLIS_PROTECTED_LITERAL ("/User/") + fileName);
+
+    // the shipped presets are never offered for overwriting: a copy goes to the user's folder
+    const juce::String factoryWord = TRELLIS_PROTECTED_LITERAL ("factory");
+    const auto mayOverwrite = factoryWord.isNotEmpty()
+                              && ! current.toLowerCase().contains (factoryWord.toLowerCase())
+                              && currentFile.existsAsFile();
+
+    if (! mayOverwrite)
+        proposal.getParentDirectory().createDirectory();
+
+    const auto start = mayOverwrite ? currentFile : proposal;
+
+    // the pending dialog is a member: its completion never runs once the window is gone
+    saveDialog = trellis::FileDialogs::get().askForFileToSave (TRELLIS_PROTECTED_LITERAL ("Save Preset"), start,
+                                                                TRELLIS_PROTECTED_LITERAL ("*.brp"),
+                                                                [this] (const juce::File& chosen) { savePresetChosen (chosen); });
+}
+
+void PlinthVantaPluginWindow::savePresetChosen (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+
+    if (path.isEmpty())
+        return;
+
+    const auto error = processor->savePresetFile (file);
+
+    if (error.isNotEmpty())
+    {
+        trellis::MessageBoxes::get().showError (this, TRELLIS_PROTECTED_LITERAL ("Could not save preset"), error);
+        return;
+    }
+
+    // shows and selects the new file without loading it again
+    presetBox.setCurrentPreset (path, false, true);
+    processor->setCurrentPresetPath (path);
+}
+
+void PlinthVantaPluginWindow::deletePreset()
+{
+    const auto path = presetBox.getSelectedPath();
+    const auto file = fileFor (path);
+    const auto name = file == juce::File() ? juce::String() : file.getFileNameWithoutExtension();
+
+    const juce::String question = TRELLIS_PROTECTED_LITERAL ("Do you want to delete the preset ");
+    trellis::MessageBoxes::get().askOkCancel (this, TRELLIS_PROTECTED_LITERAL ("Delete Preset"), question + name + "?",
+                                              [this, path] (int result) { deletePresetConfirmed (result, path); });
+}
+
+void PlinthVantaPluginWindow::deletePresetConfirmed (int result, const juce::String& namedPath)
+{
+    if (result == 0)
+        return;
+
+    if (const auto file = fileFor (namedPath); file != juce::File())
+    {
+        const auto trashed = trellis::FileTrash::get().moveToTrash (file);
+
+        // the file stays where it is; the user hears why
+        if (trashed.outcome == trellis::FileTrash::Outcome::failed)
+            trellis::MessageBoxes::get().showError (this, TRELLIS_PROTECTED_LITERAL ("Delete Preset"), trashed.error);
+    }
+
+    presetBox.rebuildMenu (true);
+}
+
+//==============================================================================
+void PlinthVantaPluginWindow::randomizeParameters()
+{
+    // Every value goes through its parameter inside a gesture, so the audio, the display
+    // and the host agree; a control that does not change sends nothing.
+    const auto write = [] (juce::AudioProcessorParameter& parameter, float normalised)
+    {
+        if (parameter.getValue() == normalised)
+            return;
+
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (normalised);
+        parameter.endChangeGesture();
+    };
+
+    for (auto* knob : knobList)
+    {
+        if (knob->locked)
+            continue;
+
+        // whole hundredths from 0.00 to 0.99; the slider then applies its own steps (a
+        // synced rate lands on a tempo division)
+        const auto v = std::floor (random.nextFloat() * 100.0f) / 100.0f;
+        knob->setValue ((double) v, juce::dontSendNotification);
+
+        if (! knob->showNameWhenIdle)
+            knob->updateLabelText();
+
+        if (auto* parameter = knob->parameter)
+            write (*parameter, (float) knob->getValue());
+    }
+
+    if (! lfoDisplay.isLocked())
+    {
+        auto* wave = processor->lfoWave;
+        const auto choice = random.nextInt (juce::jmax (1, wave->getNumSteps()));
+        const auto& range = wave->getNormalisableRange();
+        write (*wave, range.convertTo0to1 (range.snapToLegalValue ((float) choice)));
+    }
+
+    // the button handler writes each changed state inside a gesture
+    for (auto* button : buttonList)
+        if (! button->locked)
+            button->setToggleState (random.nextBool(), juce::sendNotificationSync);
+
+    resyncControls();
+    lfoDisplay.setDisplayState (juce::roundToInt (processor->lfoWave->value.load()), processor->lfoPhase->getValue(), false);
 }

@@ -3,6 +3,8 @@
 #include "plugin/editor/PlinthVantaPluginWindow.h"
 
 #include "tests/editor/EditorTestSupport.h"
+#include "trellis/gui/FileTrash.h"
+#include "trellis/gui/MessageBoxes.h"
 #include "tests/unit/ScopedDataHome.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +81,9 @@ TEST_F (TopBarTest, ControlsSitAtTheirPlacesWithTheirTitles)
         { &window->getNextButton(),   { 141, 24, 21, 12 }, "Next Preset" },
         { &window->getPresetBox(),    { 162, 10, 118, 25 }, "Preset Box" },
         { &window->getButtonFrame(),  { 379, 9, 92, 29 }, "" },
+        { &window->getSaveButton(),          { 281, 10, 25, 25 }, "Save Preset" },
+        { &window->getDeleteButton(),        { 313, 10, 25, 25 }, "Delete Preset" },
+        { &window->getRandomizerButton(),    { 345, 10, 25, 25 }, "Randomizer" },
         { &window->getNotificationsButton(), { 384, 13, 20, 20 }, "Notifications" },
         { &window->getNotificationBadge(),   { 396, 10, 11, 16 }, "" },
         { &window->getBypassButton(), { 444, 13, 20, 20 }, "Bypass" },
@@ -234,6 +239,210 @@ TEST_F (TopBarTest, SwitchedOffNotificationsShowTheirPlaceholder)
     window->showNotifications();
     ASSERT_EQ (window->getNotificationWindow().getList().getNumEntries(), 1);
     EXPECT_TRUE (window->getNotificationWindow().getList().getEntry (0)->getText().getText().startsWith ("Notifications disabled"));
+}
+
+/** The seams of the save dialog, the message boxes and the trash, answering as told. */
+struct FakeDesktop : trellis::FileDialogs, trellis::MessageBoxes, trellis::FileTrash
+{
+    struct Pending : PendingDialog {};
+
+    std::unique_ptr<PendingDialog> askForFileToSave (const juce::String& title, const juce::File& initialFile,
+                                                     const juce::String& pattern, Completion done) override
+    {
+        dialogTitle = title;
+        startFile = initialFile;
+        filePattern = pattern;
+        done (chosenFile);
+        return std::make_unique<Pending>();
+    }
+
+    void showError (juce::Component*, const juce::String& title, const juce::String& message) override
+    {
+        errors.add (title + ": " + message);
+    }
+
+    void askOkCancel (juce::Component*, const juce::String& title, const juce::String& message,
+                      std::function<void (int)> done) override
+    {
+        questions.add (title + ": " + message);
+        pendingAnswer = std::move (done);
+    }
+
+    Result moveToTrash (const juce::File& file) override
+    {
+        trashed.add (file.getFullPathName());
+
+        if (! file.existsAsFile())
+            return { Outcome::nothingToMove, {} };
+
+        return file.deleteFile() ? Result { Outcome::moved, {} } : Result { Outcome::failed, "refused" };
+    }
+
+    juce::File chosenFile, startFile;
+    juce::String dialogTitle, filePattern;
+    juce::StringArray errors, questions, trashed;
+    std::function<void (int)> pendingAnswer;
+
+    trellis::FileDialogs::ScopedReplacement dialogs { *this };
+    trellis::MessageBoxes::ScopedReplacement boxes { *this };
+    trellis::FileTrash::ScopedReplacement trash { *this };
+};
+
+TEST_F (TopBarTest, SaveProposesTheFileOnlyWhenItMayBeOverwritten)
+{
+    const auto presets = home.getPresetsFolder();
+    const auto factory = presets.getChildFile ("Factory Sounds");
+    factory.createDirectory();
+    writePreset (factory.getChildFile ("Shipped.brp"), 0.3f);
+    window->getPresetBox().rebuildMenu (false);
+
+    struct Case { juce::String current; juce::File expectedStart; };
+    const Case cases[] {
+        { presets.getChildFile ("Preset 2.brp").getFullPathName(), presets.getChildFile ("Preset 2.brp") },
+        // a shipped preset: its name, in the user's folder, whatever the case of the word
+        { factory.getChildFile ("Shipped.brp").getFullPathName(), presets.getChildFile ("User/Shipped.brp") },
+        // Init names no listed file: nothing is offered for overwriting
+        { "Init", presets.getChildFile ("User") },
+    };
+
+    for (const auto& c : cases)
+    {
+        FakeDesktop desktop;
+        window->getPresetBox().setCurrentPreset (c.current, false, false);
+        window->savePreset();
+
+        EXPECT_EQ (desktop.startFile, c.expectedStart) << c.current;
+        EXPECT_EQ (desktop.filePattern, "*.brp");
+        EXPECT_EQ (desktop.dialogTitle, "Save Preset");
+    }
+
+    EXPECT_TRUE (presets.getChildFile ("User").isDirectory());
+}
+
+TEST_F (TopBarTest, ASavedPresetIsSelectedWithoutLoadingAndAFailureIsReported)
+{
+    FakeDesktop desktop;
+    const auto target = home.getPresetsFolder().getChildFile ("Mine.brp");
+    desktop.chosenFile = target;
+    processor.mix->setValueNotifyingHost (0.7f);
+
+    window->savePreset();
+
+    ASSERT_TRUE (target.existsAsFile());
+    EXPECT_EQ (window->getPresetBox().getLabel().getText(), "Mine");
+    EXPECT_EQ (window->getPresetBox().getSelectedPath(), target.getFullPathName());
+    EXPECT_EQ (processor.getCurrentPresetPath(), target.getFullPathName());
+    EXPECT_TRUE (desktop.errors.isEmpty());
+
+    // a cancelled dialog does nothing
+    desktop.chosenFile = juce::File();
+    window->savePreset();
+    EXPECT_EQ (processor.getCurrentPresetPath(), target.getFullPathName());
+
+    // a folder that cannot be written: the error is shown, the box and the path stay
+    const auto locked = home.getRoot().getChildFile ("readonly");
+    locked.createDirectory();
+    locked.setReadOnly (true);
+    desktop.chosenFile = locked.getChildFile ("Lost.brp");
+    window->savePreset();
+    locked.setReadOnly (false);
+
+    if (! desktop.chosenFile.existsAsFile())  // root writes anywhere
+    {
+        ASSERT_EQ (desktop.errors.size(), 1);
+        EXPECT_TRUE (desktop.errors[0].startsWith ("Could not save preset: "));
+        EXPECT_EQ (processor.getCurrentPresetPath(), target.getFullPathName());
+        EXPECT_EQ (window->getPresetBox().getLabel().getText(), "Mine");
+    }
+}
+
+TEST_F (TopBarTest, DeleteTrashesTheFileTheQuestionNamed)
+{
+    FakeDesktop desktop;
+    const auto presets = home.getPresetsFolder();
+    auto& box = window->getPresetBox();
+    box.setCurrentPreset (presets.getChildFile ("Preset 2.brp").getFullPathName(), false, false);
+
+    // Cancel changes nothing
+    window->deletePreset();
+    ASSERT_EQ (desktop.questions.size(), 1);
+    EXPECT_EQ (desktop.questions[0], "Delete Preset: Do you want to delete the preset Preset 2?");
+    desktop.pendingAnswer (0);
+    EXPECT_TRUE (desktop.trashed.isEmpty());
+    EXPECT_TRUE (presets.getChildFile ("Preset 2.brp").existsAsFile());
+
+    // the current preset changes while the question is open: the named file goes, no other
+    window->deletePreset();
+    box.setCurrentPreset (presets.getChildFile ("Preset 10.brp").getFullPathName(), false, false);
+    desktop.pendingAnswer (1);
+
+    EXPECT_EQ (desktop.trashed, juce::StringArray (presets.getChildFile ("Preset 2.brp").getFullPathName()));
+    EXPECT_FALSE (presets.getChildFile ("Preset 2.brp").existsAsFile());
+    EXPECT_TRUE (presets.getChildFile ("Preset 10.brp").existsAsFile());
+    EXPECT_EQ (box.getCurrentItemId(), -1);
+    EXPECT_TRUE (pumpUntil ([&] { return box.getPresetPaths().size() == 2; }, 5000));
+
+    // Init names no file: confirming deletes nothing
+    desktop.trashed.clear();
+    box.setCurrentPreset ("Init", false, false);
+    window->deletePreset();
+    desktop.pendingAnswer (1);
+    EXPECT_TRUE (desktop.trashed.isEmpty());
+    EXPECT_TRUE (presets.getChildFile ("Preset 10.brp").existsAsFile());
+}
+
+TEST_F (TopBarTest, TheRandomizerHonoursLocksAndTellsTheHostOfEachChange)
+{
+    const auto lockedKnob = processor.tremolo;
+    const auto before = lockedKnob->getValue();
+    knobFor (lockedKnob).setLocked (true);
+    processor.bypass->setValueNotifyingHost (1.0f);
+
+    GestureRecorder wave (*processor.lfoWave);
+    GestureRecorder mix (*processor.mix);
+    GestureRecorder tremolo (*lockedKnob);
+    GestureRecorder bypass (*processor.bypass);
+
+    window->getRandom().setSeed (1234);
+
+    for (int i = 0; i < 20; ++i)
+        window->randomizeParameters();
+
+    EXPECT_EQ (lockedKnob->getValue(), before);
+    EXPECT_TRUE (tremolo.values.isEmpty());
+    EXPECT_EQ (processor.bypass->getValue(), 1.0f);
+    EXPECT_TRUE (bypass.values.isEmpty());
+
+    for (auto* recorder : { &wave, &mix })
+    {
+        EXPECT_FALSE (recorder->values.isEmpty()) << recorder->parameter.getName (50);
+        EXPECT_EQ (recorder->changesOutsideGestures, 0) << recorder->parameter.getName (50);
+        EXPECT_EQ (recorder->begins, recorder->ends);
+    }
+
+    for (auto v : mix.values)
+        EXPECT_FLOAT_EQ (v * 100.0f, std::round (v * 100.0f)) << v;
+
+    // the display shows the wave the parameter holds
+    EXPECT_EQ (window->getLfoDisplay().getShape(), juce::roundToInt (processor.lfoWave->value.load()));
+}
+
+TEST_F (TopBarTest, WithEverythingElseLockedTheRandomizerChangesOnlyTheWave)
+{
+    window->actionListenerCallback ("LockParameterAll");
+    const auto state = processor.createStateXml()->toString();
+    GestureRecorder mix (*processor.mix);
+    GestureRecorder wave (*processor.lfoWave);
+
+    window->getRandom().setSeed (99);
+
+    for (int i = 0; i < 10 && wave.values.isEmpty(); ++i)
+        window->randomizeParameters();
+
+    EXPECT_TRUE (mix.values.isEmpty());
+    ASSERT_FALSE (wave.values.isEmpty());
+    EXPECT_EQ (wave.changesOutsideGestures, 0);
+    EXPECT_NE (processor.createStateXml()->toString(), state);
 }
 
 TEST_F (TopBarTest, SnapshotForAPersonToLookAt)

@@ -96,6 +96,7 @@ PlinthVantaPluginWindow::~PlinthVantaPluginWindow()
 
     setLookAndFeel (nullptr);
     optionsMenu.setLookAndFeel (nullptr);
+    socialMenu.setLookAndFeel (nullptr);
     lfoDisplay.setDisplayLookAndFeel (nullptr);
     juce::PopupMenu::dismissAllActiveMenus();
     openGLContext.detach();

@@ -67,6 +67,8 @@ public:
     void onPrevPresetClicked();
     void onNextPresetClicked();
     void showNotifications();
+    void showSocialMenu();
+    void openSocialLink (const juce::String& address);
     void savePreset();
     void savePresetChosen (const juce::File& file);
     void deletePreset();
@@ -122,6 +124,8 @@ public:
     trellis::TrellisButton& getPrevButton() noexcept                           { return prevButton; }
     trellis::TrellisButton& getNextButton() noexcept                           { return nextButton; }
     trellis::TrellisButton& getBypassButton() noexcept                         { return bypassButton; }
+    trellis::TrellisButton& getTitleButton() noexcept                          { return titleButton; }
+    const juce::PopupMenu& getSocialMenu() const noexcept                      { return socialMenu; }
     trellis::TrellisButton& getSaveButton() noexcept                           { return saveButton; }
     trellis::TrellisButton& getDeleteButton() noexcept                         { return deleteButton; }
     trellis::TrellisButton& getRandomizerButton() noexcept                     { return randomizerButton; }
@@ -158,6 +162,8 @@ private:
     // the top bar
     std::unique_ptr<juce::Drawable> logo;
     juce::Label titleLabel;
+    trellis::TrellisButton titleButton;
+    juce::PopupMenu socialMenu;
     trellis::TrellisTopBox presetFrame, buttonFrame;
     juce::Image prevNormalImage, prevPressedImage, nextNormalImage, nextPressedImage;
     juce::Image saveNormalImage, savePressedImage, deleteNormalImage, deletePressedImage;

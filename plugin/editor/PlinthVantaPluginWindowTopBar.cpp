@@ -4,6 +4,7 @@
 
 #include "plugin/PlinthVantaProcessor.h"
 #include "trellis/audio/ProtectedLiteral.h"
+#include "trellis/gui/DesktopLauncher.h"
 #include "trellis/gui/FileTrash.h"
 #include "trellis/gui/MessageBoxes.h"
 
@@ -17,6 +18,17 @@ const juce::Colour titleColour (0xffd2d2d2);
 const juce::Colour topBoxFillColour (0xff232323);
 const juce::Colour topBoxOutlineColour (0xff0a0a0b);
 const juce::Colour topBoxEdgeColour (0xb2333535);
+const juce::Colour socialIconColour (0xff202020);
+
+std::unique_ptr<juce::Drawable> socialIcon (const char* svg, int size)
+{
+    auto icon = juce::Drawable::createFromImageData (svg, (size_t) size);
+
+    if (icon != nullptr)
+        icon->replaceColour (juce::Colours::black, socialIconColour);
+
+    return icon;
+}
 
 juce::Image decodeImage (const char* data, int size)
 {
@@ -83,6 +95,13 @@ void PlinthVantaPluginWindow::buildTopBar()
     titleLabel.setBounds (39, -1, 150, 46);
     addAndMakeVisible (titleLabel);
 
+    titleButton.setupImages ({}, {}, 0, 0, this);
+    titleButton.setBounds (0, 0, titleLabel.getWidth() + 35, 46);
+    titleButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    titleButton.setTitle ("Brightmoss");
+    titleButton.onClick = [this] { showSocialMenu(); };
+    addAndMakeVisible (titleButton);
+
     styleTopBox (presetFrame);
     presetFrame.setBounds (139, 9, 238, 29);
     addAndMakeVisible (presetFrame);
@@ -137,6 +156,43 @@ void PlinthVantaPluginWindow::buildTopBar()
     bypassButton.lockable = false;
     bypassButton.locked = true;
     bypassButton.lockIndicator.setVisible (false);
+
+    // refilled on every build, so a new brightness does not double it
+    socialMenu.clear();
+
+    const auto addLink = [this] (const juce::String& text, const char* svg, int size, const juce::String& address)
+    {
+        juce::PopupMenu::Item item (text);
+        item.setImage (socialIcon (svg, size));
+        item.setAction ([this, address] { openSocialLink (address); });
+        socialMenu.addItem (std::move (item));
+    };
+
+    addLink ("brightmoss.example", PlinthVantaArtwork::brightmosslogo_svg, PlinthVantaArtwork::brightmosslogo_svgSize,
+             "https://www.brightmoss.example");
+    socialMenu.addSeparator();
+    addLink ("Join our Discord server", PlinthVantaArtwork::discord_svg, PlinthVantaArtwork::discord_svgSize,
+             "https://discord.gg/brightmoss");
+    addLink ("Follow us on Instagram", PlinthVantaArtwork::instagram_svg, PlinthVantaArtwork::instagram_svgSize,
+             "https://www.instagram.com/brightmoss");
+    addLink ("Follow us on Bluesky", PlinthVantaArtwork::bluesky_svg, PlinthVantaArtwork::bluesky_svgSize,
+             "https://bsky.app/profile/brightmoss.example");
+    addLink ("Follow us on Facebook", PlinthVantaArtwork::facebook_svg, PlinthVantaArtwork::facebook_svgSize,
+             "https://www.facebook.com/brightmoss");
+    addLink ("Watch us on Youtube", PlinthVantaArtwork::youtube_svg, PlinthVantaArtwork::youtube_svgSize,
+             "https://www.youtube.com/@brightmoss");
+}
+
+void PlinthVantaPluginWindow::showSocialMenu()
+{
+    socialMenu.setLookAndFeel (processor->lookAndFeel.get());
+    socialMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&titleButton).withStandardItemHeight (24));
+}
+
+void PlinthVantaPluginWindow::openSocialLink (const juce::String& address)
+{
+    // a browser that fails to start is not worth a message
+    trellis::DesktopLauncher::get().openWebAddress (address);
 }
 
 void PlinthVantaPluginWindow::onPrevPresetClicked()

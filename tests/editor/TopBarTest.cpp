@@ -3,6 +3,7 @@
 #include "plugin/editor/PlinthVantaPluginWindow.h"
 
 #include "tests/editor/EditorTestSupport.h"
+#include "trellis/gui/DesktopLauncher.h"
 #include "trellis/gui/FileTrash.h"
 #include "trellis/gui/MessageBoxes.h"
 #include "tests/unit/ScopedDataHome.h"
@@ -76,6 +77,7 @@ TEST_F (TopBarTest, ControlsSitAtTheirPlacesWithTheirTitles)
 
     const Case cases[] {
         { &window->getTitleLabel(),   { 39, -1, 150, 46 }, "" },
+        { &window->getTitleButton(),  { 0, 0, 185, 46 }, "Brightmoss" },
         { &window->getPresetFrame(),  { 139, 9, 238, 29 }, "" },
         { &window->getPrevButton(),   { 141, 10, 21, 12 }, "Prev Preset" },
         { &window->getNextButton(),   { 141, 24, 21, 12 }, "Next Preset" },
@@ -443,6 +445,56 @@ TEST_F (TopBarTest, WithEverythingElseLockedTheRandomizerChangesOnlyTheWave)
     ASSERT_FALSE (wave.values.isEmpty());
     EXPECT_EQ (wave.changesOutsideGestures, 0);
     EXPECT_NE (processor.createStateXml()->toString(), state);
+}
+
+struct RecordingLauncher : trellis::DesktopLauncher
+{
+    bool openWebAddress (const juce::String& address) override { addresses.add (address); return true; }
+    bool showFolder (const juce::File&) override { return true; }
+
+    juce::StringArray addresses;
+    ScopedReplacement replacement { *this };
+};
+
+TEST_F (TopBarTest, TheTitleOpensTheMakersLinksOnceEachAfterARebuild)
+{
+    window->buildTopBar();
+    window->buildPanel();
+
+    juce::StringArray texts;
+    int separators = 0;
+    RecordingLauncher launcher;
+
+    for (juce::PopupMenu::MenuItemIterator it (window->getSocialMenu()); it.next();)
+    {
+        auto& item = it.getItem();
+
+        if (item.isSeparator)
+        {
+            ++separators;
+            continue;
+        }
+
+        texts.add (item.text);
+        EXPECT_NE (item.image, nullptr) << item.text;
+        ASSERT_TRUE (item.action != nullptr) << item.text;
+        item.action();
+    }
+
+    EXPECT_EQ (separators, 1);
+    EXPECT_EQ (texts, juce::StringArray ({ "brightmoss.example", "Join our Discord server", "Follow us on Instagram",
+                                            "Follow us on Bluesky", "Follow us on Facebook", "Watch us on Youtube" }));
+    ASSERT_EQ (launcher.addresses.size(), 6);
+
+    for (const auto& address : launcher.addresses)
+        EXPECT_TRUE (trellis::DesktopLauncher::isWebAddress (address)) << address;
+
+    // a click shows the menu inside the window
+    window->getTitleButton().onClick();
+    EXPECT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 3000));
+    pumpMessages (100);
+    savePicture (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), "topbar-social-menu");
+    juce::PopupMenu::dismissAllActiveMenus();
 }
 
 TEST_F (TopBarTest, SnapshotForAPersonToLookAt)

@@ -76,6 +76,8 @@ PlinthVantaPluginWindow::PlinthVantaPluginWindow (PlinthVantaProcessor& p, Plint
     else
         stopTimer (gearsTimer);
 
+    addChildComponent (aboutWindow);
+    aboutWindow.setSize (getWidth(), getHeight());
     addChildComponent (notificationWindow);
     notificationWindow.setSize (getWidth(), getHeight());
     addChildComponent (loadingOverlay);
@@ -115,10 +117,6 @@ void PlinthVantaPluginWindow::loadImages()
     gearsBoxImage = decodeImage (PlinthVantaArtwork::gears_box_png, PlinthVantaArtwork::gears_box_pngSize);
 
     loadTopBarImages();
-}
-
-void PlinthVantaPluginWindow::buildOptionsMenu()
-{
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/editor/AboutWindow.h"
 #include "plugin/editor/BlackBox.h"
 #include "plugin/editor/LFOBoxComponent.h"
 #include "plugin/editor/Link.h"
@@ -77,6 +78,22 @@ public:
     void randomizeParameters();
     juce::Random& getRandom() noexcept { return random; }
 
+    // The options menu: the Options button shows it, rebuilt, so its ticks are those of the
+    // moment of the click. Each item carries one of the actions below.
+    void showOptionsMenu();
+    void toggleAnimation();
+    void toggleSidechain();
+    /** Writes the opposite of the tick the menu showed, whatever the file holds by now. */
+    void toggleNotifications (bool tickShown);
+    void toggleLeftHandedMouse();
+    void toggleGpuAcceleration();
+    void setBrightnessFromMenu (float value);
+    void setContrastFromMenu (float value);
+    void resetBrightnessContrast();
+    void setWindowScaleFromMenu (double value);
+    void openWebPageFromMenu();
+    void showAboutFromMenu();
+
     /** Re-renders the store's images for the processor's brightness and contrast behind
         the loading overlay, then rebuilds the top bar and the panel. */
     void refreshImages();
@@ -130,6 +147,10 @@ public:
     trellis::TrellisButton& getDeleteButton() noexcept                         { return deleteButton; }
     trellis::TrellisButton& getRandomizerButton() noexcept                     { return randomizerButton; }
     trellis::TrellisButton& getNotificationsButton() noexcept                  { return notificationsButton; }
+    trellis::TrellisButton& getOptionsButton() noexcept                        { return optionsButton; }
+    const juce::PopupMenu& getOptionsMenu() const noexcept                     { return optionsMenu; }
+    AboutWindow& getAboutWindow() noexcept                                     { return aboutWindow; }
+    juce::ImageComponent& getBackground() noexcept                             { return background; }
     trellis::TrellisTopNotificationAmount& getNotificationBadge() noexcept     { return notificationBadge; }
     trellis::NotificationWindow& getNotificationWindow() noexcept              { return notificationWindow; }
     juce::Label& getTitleLabel() noexcept                                      { return titleLabel; }
@@ -154,6 +175,7 @@ private:
     TrellisLabel* addCaption (const juce::String& text, juce::Rectangle<int> bounds, bool clickable);
 
     trellis::LoadingOverlay loadingOverlay;
+    AboutWindow aboutWindow;
     trellis::NotificationWindow notificationWindow;
 
     juce::ImageComponent background;
@@ -168,9 +190,9 @@ private:
     juce::Image prevNormalImage, prevPressedImage, nextNormalImage, nextPressedImage;
     juce::Image saveNormalImage, savePressedImage, deleteNormalImage, deletePressedImage;
     juce::Image randomNormalImage, randomPressedImage;
-    juce::Image bellNormalImage, bellPressedImage, bypassNormalImage, bypassToggledImage;
+    juce::Image bellNormalImage, bellPressedImage, moreNormalImage, morePressedImage, bypassNormalImage, bypassToggledImage;
     trellis::TrellisButton prevButton, nextButton, saveButton, deleteButton, randomizerButton,
-        notificationsButton, bypassButton;
+        notificationsButton, optionsButton, bypassButton;
     std::unique_ptr<trellis::FileDialogs::PendingDialog> saveDialog;
     juce::Random random;
     trellis::TrellisTopNotificationAmount notificationBadge;

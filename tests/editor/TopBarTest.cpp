@@ -88,6 +88,7 @@ TEST_F (TopBarTest, ControlsSitAtTheirPlacesWithTheirTitles)
         { &window->getRandomizerButton(),    { 345, 10, 25, 25 }, "Randomizer" },
         { &window->getNotificationsButton(), { 384, 13, 20, 20 }, "Notifications" },
         { &window->getNotificationBadge(),   { 396, 10, 11, 16 }, "" },
+        { &window->getOptionsButton(),       { 414, 13, 20, 20 }, "Options" },
         { &window->getBypassButton(), { 444, 13, 20, 20 }, "Bypass" },
     };
 

@@ -30,12 +30,21 @@ const char* const protectedTexts[] = {
     "Brightmoss Audio",
     "our testers",
     "Brightmoss Design",
+    // the options menu's labels
+    "Clipboard Actions",
+    "Copy to Clipboard",
+    "Paste from Clipboard",
+    "Swap Mouse Buttons",
+    "GPU Acceleration",
+    "Image Adjustments",
+    "Visit Website",
 };
 
 // Plain texts of other roles that contain a protected text: the side-chain switch's
-// settings key is stored plainly.
+// settings key is stored plainly, and the module's symbol table names the window's toggle.
 const std::pair<const char*, const char*> plainContainers[] = {
     { "Sidechain", "DisableSidechain" },
+    { "Sidechain", "toggleSidechain" },
 };
 
 struct BuiltPlugin

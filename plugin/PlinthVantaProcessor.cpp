@@ -31,7 +31,7 @@ PlinthVantaProcessor::PlinthVantaProcessor()
     : juce::AudioProcessor (buses()),
       TrellisProcessor (PlinthVantaIdentity::name),
       juce::Thread (PlinthVantaIdentity::name + juce::String (TRELLIS_PROTECTED_LITERAL (" Services"))),
-      notifications (trellis::constants::productIdentifier),
+      notifications (trellis::constants::productIdentifier, PlinthVantaIdentity::version),
       imageStore (SharedData::getInstance())
 {
     setCurrentPresetPath (TRELLIS_PROTECTED_LITERAL ("Init"));

@@ -324,7 +324,7 @@ TEST_F (NotificationWindowTest, ReadsTheProcessorsNewsAndLowersItsFlag)
     ASSERT_TRUE (store.getNewsFile().replaceWithText (
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BRIGHTMOSS_NEWS_V1 version=\"1.3.0\" nid=\"update-notify-130\"/>\n"));
 
-    trellis::PluginNotifications news ("PlinthVanta");
+    trellis::PluginNotifications news ("PlinthVanta", "1.2.0");
     news.parseNotificationFile();
     ASSERT_EQ (news.hasNewNotification(), 1);
     badge.setAmount (news.hasNewNotification());

@@ -155,7 +155,7 @@ void checkNews (const std::atomic<bool>& stop, Counts& counts)
 {
     while (! stop.load())
     {
-        trellis::PluginNotifications news { "PlinthVanta" };
+        trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
         news.checkForNotifications();
 
         // the editor reads while the download runs

@@ -91,7 +91,7 @@ TEST_F (PluginNotificationsTest, PostsToTheProductsNewsFileAndCachesTheAnswerByt
     const juce::String answer { "<BRIGHTMOSS_NEWS_V1 version=\"1.3.0\" nid=\"update-notify-130\">\nline one\r\nline two\n\n\rend</BRIGHTMOSS_NEWS_V1>\n" };
     server.setAnswer (answer);
 
-    trellis::PluginNotifications news { "PlinthVanta" };
+    trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
     checkAndWait (news);
 
     const auto request = server.getLastRequest();
@@ -123,7 +123,7 @@ TEST_F (PluginNotificationsTest, QueryParametersOfTheAddressTravelInTheBody)
     server.setAnswer (newsAnswer ("1.3.0", "update-130"));
     trellis::PluginNotifications::setBaseAddressForTesting (server.getBaseAddress ("/news/?channel=beta&file="));
 
-    trellis::PluginNotifications news { "PlinthVanta" };
+    trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
     checkAndWait (news);
 
     const auto request = server.getLastRequest();
@@ -153,7 +153,7 @@ TEST_F (PluginNotificationsTest, AnErrorAnswerIsNeitherCachedNorParsed)
         writeCache (cached);
         server.setAnswer (c.answer);
 
-        trellis::PluginNotifications news { "PlinthVanta" };
+        trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
         checkAndWait (news);
 
         if (c.isError)
@@ -193,7 +193,7 @@ TEST_F (PluginNotificationsTest, AFailedDownloadLeavesCacheAndItemsAsTheyWere)
         else
             trellis::PluginNotifications::setBaseAddressForTesting ("http://127.0.0.1:" + juce::String (LocalHttpServer::findClosedPort()) + "/news/");
 
-        trellis::PluginNotifications news { "PlinthVanta" };
+        trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
         checkAndWait (news);
 
         EXPECT_EQ (server.getNumRequests() - requestsBefore, failure == Failure::refused ? 0 : 1);
@@ -245,7 +245,7 @@ TEST_F (PluginNotificationsTest, OnlyASuccessfulWellFormedNewsAnswerReplacesTheC
         server.setAnswer (c.body);
         server.setStatus (c.status, "Status");
 
-        trellis::PluginNotifications news { "PlinthVanta" };
+        trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
         checkAndWait (news);
         EXPECT_EQ (server.getNumRequests(), (int) (&c - cases) + 1);
 
@@ -273,7 +273,7 @@ TEST_F (PluginNotificationsTest, AServerThatStallsIsGivenUpWithinTheTimeLimit)
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     {
-        trellis::PluginNotifications news { "PlinthVanta" };
+        trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
         checkAndWait (news);
         EXPECT_EQ (versionsOf (news), juce::StringArray ("1.3.0"));
     }
@@ -297,7 +297,7 @@ TEST_F (PluginNotificationsTest, FollowsAtMostFiveRedirects)
         server.setRedirects (numHops);
         const auto requestsBefore = server.getNumRequests();
 
-        trellis::PluginNotifications news { "PlinthVanta" };
+        trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
         checkAndWait (news);
         server.setRedirects (0);
 
@@ -313,7 +313,7 @@ TEST_F (PluginNotificationsTest, DestructionWaitsForASlowAnswerAndLeavesTheCache
     writeCache (cached);
     server.setAnswer (newsAnswer ("2.0", "update-notify-200"), 1500);
 
-    auto news = std::make_unique<trellis::PluginNotifications> ("PlinthVanta");
+    auto news = std::make_unique<trellis::PluginNotifications> ("PlinthVanta", "1.2.0");
     news->checkForNotifications();
     ASSERT_TRUE (server.waitForRequest());
 
@@ -339,7 +339,7 @@ TEST_F (PluginNotificationsTest, ACacheWithin36HoursIsParsedAtOnceAndStillRefres
         server.setAnswer (newsAnswer ("1.4.0", "update-140"), 300);
         const auto requestsBefore = server.getNumRequests();
 
-        trellis::PluginNotifications news { "PlinthVanta" };
+        trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
         news.checkForNotifications();
 
         // the download is still waiting for its answer here
@@ -356,7 +356,7 @@ TEST_F (PluginNotificationsTest, AMissingCacheIsCreatedEmptyAndFilledByTheDownlo
     ASSERT_FALSE (newsFile().exists());
     server.setAnswer (newsAnswer ("1.3.0", "update-130"), 300);
 
-    trellis::PluginNotifications news { "PlinthVanta" };
+    trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
     news.checkForNotifications();
 
     EXPECT_TRUE (newsFile().existsAsFile());
@@ -372,7 +372,7 @@ TEST_F (PluginNotificationsTest, TheSettingOffMeansNoFileNoThreadAndNoRequest)
     setNotificationsSetting (false);
     server.setAnswer (newsAnswer ("1.3.0", "update-notify-130"));
 
-    trellis::PluginNotifications news { "PlinthVanta" };
+    trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
     news.checkForNotifications();
 
     EXPECT_FALSE (news.isThreadRunning());
@@ -393,7 +393,7 @@ TEST_F (PluginNotificationsTest, TheRootTagIsComparedWithoutCase)
     const Case cases[] = { { "BRIGHTMOSS_NEWS_V1", true }, { "brightmoss_news_v1", true }, { "Brightmoss_News_V1", true },
                            { "BRIGHTMOSS_NEWS_V2", false }, { "BRIGHTMOSS_NEWS", false } };
 
-    trellis::PluginNotifications news { "PlinthVanta" };
+    trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
 
     for (const auto& c : cases)
     {
@@ -412,7 +412,7 @@ TEST_F (PluginNotificationsTest, UnusableCachesMakeNoItem)
     // a file that the last document would name, if references were followed
     newsFile().getSiblingFile ("version.txt").replaceWithText ("9.9");
 
-    trellis::PluginNotifications news { "PlinthVanta" };
+    trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
 
     for (auto* cache : caches)
     {
@@ -431,7 +431,7 @@ TEST_F (PluginNotificationsTest, TheMarkerRaisesTheFlagOnEveryParse)
 {
     writeCache (newsAnswer ("1.3.0", "update-notify-130"));
 
-    trellis::PluginNotifications news { "PlinthVanta" };
+    trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
     news.parseNotificationFile();
     EXPECT_EQ (news.hasNewNotification(), 1);
 
@@ -441,7 +441,7 @@ TEST_F (PluginNotificationsTest, TheMarkerRaisesTheFlagOnEveryParse)
     EXPECT_EQ (news.hasNewNotification(), 1);
 
     // nothing remembers that it was seen: another object raises it again
-    trellis::PluginNotifications another { "PlinthVanta" };
+    trellis::PluginNotifications another { "PlinthVanta", "1.2.0" };
     another.parseNotificationFile();
     EXPECT_EQ (another.hasNewNotification(), 1);
 

@@ -119,9 +119,10 @@ std::unique_ptr<juce::XmlElement> parseNewsElement (const juce::String& text)
 }
 } // namespace
 
-PluginNotifications::PluginNotifications (const juce::String& identifier)
+PluginNotifications::PluginNotifications (const juce::String& identifier, const juce::String& version)
     : juce::Thread ("BrightmossPN"),
-      productIdentifier (identifier)
+      productIdentifier (identifier),
+      localVersion (version)
 {
 }
 

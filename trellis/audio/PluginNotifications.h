@@ -26,7 +26,9 @@ namespace trellis
 class PluginNotifications : public juce::Thread
 {
 public:
-    explicit PluginNotifications (const juce::String& productIdentifier);
+    /** localVersion is the version this build announces itself as: only a later one in the
+        news makes an item. */
+    PluginNotifications (const juce::String& productIdentifier, const juce::String& localVersion);
 
     /** Waits without a time limit for a running download: the request is not cancelled. */
     ~PluginNotifications() override;
@@ -62,9 +64,6 @@ public:
         every object in the process (a value of 0 or less restores the default). */
     static void setTimeLimitForTesting (int milliseconds);
 
-    /** The version that this build announces itself as. */
-    static constexpr const char* localVersion = "1.2.0";
-
 private:
     void run() override;
 
@@ -76,6 +75,7 @@ private:
     std::optional<juce::String> readAnswer (juce::InputStream& stream, double deadline);
 
     const juce::String productIdentifier;
+    const juce::String localVersion;
     int newNotification = 0;
     GlobalSettings settings;
     juce::Array<NotificationItem> items;

@@ -2,6 +2,7 @@
 // shown in a window of the host's, resized through the host and closed again. Runs under a
 // virtual display, with the tests themselves on the message thread.
 
+#include "EditorInHostWindow.h"
 #include "HostedPlugin.h"
 #include "tests/clap/X11TestWindow.h"
 #include "tests/support/IsolatedTestRun.h"
@@ -42,38 +43,6 @@ long residentKilobytes()
     statm >> pages >> resident;
     return resident * (sysconf (_SC_PAGESIZE) / 1024);
 }
-
-/** The plug-in's editor in a window of the host's, as long as this object lives. */
-class EditorInHostWindow
-{
-public:
-    explicit EditorInHostWindow (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
-    {
-        if (editor == nullptr)
-            return;
-
-        window = std::make_unique<juce::DocumentWindow> ("Plinth test host", juce::Colours::darkgrey, 0);
-        window->setContentNonOwned (editor.get(), true);
-        window->setTopLeftPosition (0, 0);
-        window->setVisible (true);
-    }
-
-    ~EditorInHostWindow()
-    {
-        if (window != nullptr)
-            window->clearContentComponent();
-
-        editor.reset();
-        window.reset();
-    }
-
-    juce::AudioProcessorEditor* get() const noexcept { return editor.get(); }
-    juce::DocumentWindow& getWindow() const noexcept { return *window; }
-
-private:
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::unique_ptr<juce::DocumentWindow> window;
-};
 
 struct Size
 {

@@ -11,6 +11,7 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth libxres-dev libxtst-dev zam-plugins calf-plugins
     python3-cairo python3-numpy python3-fonttools libjpeg-turbo-progs fonts-open-sans
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm dpkg-dev wine64
 )
 
 missing=()

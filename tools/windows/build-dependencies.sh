@@ -8,9 +8,12 @@
 # Usage: tools/windows/build-dependencies.sh PREFIX
 #   Installs headers into PREFIX/include, static libraries into PREFIX/lib, and pkg-config
 #   files into PREFIX/lib/pkgconfig. Sources come from Debian's own source packages
-#   (apt-get source), at the version of the Linux development package installed here.
-#   A stamp per library, keyed on that version and on the recipe in this file, lets a
-#   second run do nothing but check. PLINTH_JOBS overrides the job count ($(nproc)).
+#   (apt-get source), at the version of the Linux development package installed here, or
+#   the newest the mirror still serves. A stamp per library, keyed on that installed
+#   version and on the recipe in this file, lets a second run do nothing but check.
+#   PLINTH_JOBS overrides the job count ($(nproc)).
+# The build_* functions are called by name, which shellcheck cannot follow.
+# shellcheck disable=SC2317
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -34,11 +37,12 @@ for tool in "$cc" "$cxx" cmake ninja nasm dpkg-source apt-get; do
     fi
 done
 
-# name, Debian source package, the Linux development package whose version is built
+# name, Debian source package, the Linux development package whose version is built,
+# the archive whose absence makes a stamp worthless
 libraries=(
-    "jpeg libjpeg-turbo libjpeg62-turbo-dev"
-    "png libpng1.6 libpng-dev"
-    "flac flac libflac-dev"
+    "jpeg libjpeg-turbo libjpeg62-turbo-dev libjpeg.a"
+    "png libpng1.6 libpng-dev libpng16.a"
+    "flac flac libflac-dev libFLAC.a"
 )
 
 compiler_id="$("$cc" --version | head -n 1) $(dpkg-query -W -f='${Version}' "gcc-mingw-w64-x86-64-posix" 2>/dev/null || true)"
@@ -135,17 +139,27 @@ for file in include/zlib.h include/zconf.h lib/libz.a; do
         install -m 644 "$sysroot/$file" "$prefix/$file"
     fi
 done
+# libpng.pc requires zlib: the sysroot's zlib.pc, pointed at the copy (no -L to the DLL).
+zlib_version=$(sed -n 's/^Version: //p' "$sysroot/lib/pkgconfig/zlib.pc")
+# shellcheck disable=SC2016
+zlib_pc=$(printf '%s\n' "prefix=$prefix" 'libdir=${prefix}/lib' 'includedir=${prefix}/include' '' \
+    'Name: zlib' 'Description: zlib compression library' "Version: $zlib_version" '' \
+    'Libs: -L${libdir} -lz' 'Cflags: -I${includedir}')
+if [ "$(cat "$prefix/lib/pkgconfig/zlib.pc" 2>/dev/null)" != "$zlib_pc" ]; then
+    echo "$zlib_pc" > "$prefix/lib/pkgconfig/zlib.pc"
+fi
 
 pending=()
 for entry in "${libraries[@]}"; do
-    read -r name source devpackage <<<"$entry"
+    read -r name source devpackage archive <<<"$entry"
     version=$(installed_source_version "$devpackage")
     if [ -z "$version" ]; then
         echo "$0: $devpackage is not installed; run tools/install-dependencies.sh" >&2
         exit 1
     fi
     key=$(stamp_key "$name" "$source" "$version")
-    if [ -f "$stamps/$name" ] && [ "$(head -n 1 "$stamps/$name")" = "$key" ]; then
+    if [ -f "$stamps/$name" ] && [ "$(head -n 1 "$stamps/$name")" = "$key" ] \
+            && [ -f "$prefix/lib/$archive" ]; then
         echo "-- $name: up to date ($(sed -n 2p "$stamps/$name"))"
     else
         pending+=("$name $source $version")
@@ -209,25 +223,38 @@ fetch_source() {
     return 1
 }
 
+# Fetching is quick and shares the apt state, so it goes first, one library at a time;
+# the builds then run side by side, since each spends much of its time in serial configure
+# checks.
 mkdir -p "$work"
+builds=()
 for entry in "${pending[@]}"; do
     read -r name source version <<<"$entry"
     rm -rf "${work:?}/$name"
     mkdir -p "$work/$name"
     fetched=$(fetch_source "$source" "$version" "$work/$name")
-    echo "-- $name: building $source $fetched"
     # apt has checked the files against the signed indexes; the uploader's signature that
     # dpkg-source also looks for needs a keyring this build does not install.
     (cd "$work/$name" && dpkg-source -q -x ./*.dsc source >"$work/$name.log" 2>&1) || {
         cat "$work/$name.log" >&2
         exit 1
     }
-    (cd "$work" && "build_$name" "$work/$name/source" "$work/$name/build") >> "$work/$name.log" 2>&1 || {
+    echo "-- $name: building $source $fetched"
+    (cd "$work"; "build_$name" "$work/$name/source" "$work/$name/build") >> "$work/$name.log" 2>&1 &
+    builds+=("$! $name $source $version $fetched")
+done
+
+failed=0
+for build in "${builds[@]}"; do
+    read -r pid name source version fetched <<<"$build"
+    if wait "$pid"; then
+        printf '%s\n%s %s\n' "$(stamp_key "$name" "$source" "$version")" "$source" "$fetched" \
+            > "$stamps/$name"
+        rm -rf "${work:?}/$name" "$work/$name.log"
+    else
         tail -n 40 "$work/$name.log" >&2
         echo "$0: building $name failed; the whole log is $work/$name.log" >&2
-        exit 1
-    }
-    printf '%s\n%s %s\n' "$(stamp_key "$name" "$source" "$version")" "$source" "$fetched" \
-        > "$stamps/$name"
-    rm -rf "${work:?}/$name"
+        failed=1
+    fi
 done
+exit "$failed"

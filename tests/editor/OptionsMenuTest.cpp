@@ -495,6 +495,27 @@ TEST_F (OptionsMenuTest, TheSizesResizeTheEditorAndSurviveARestart)
     }
 }
 
+TEST_F (OptionsMenuTest, TheClipboardEntriesCopyAndPasteTheState)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "the clipboard needs a display";
+
+    processor->mix->setValueNotifyingHost (0.25f);
+    choose ("Clipboard Actions/Copy to Clipboard");
+    EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().contains ("<PlinthVanta_SETTINGS "));
+
+    processor->mix->setValueNotifyingHost (0.75f);
+    choose ("Clipboard Actions/Paste from Clipboard");
+    EXPECT_FLOAT_EQ (processor->mix->getValue(), 0.25f);
+
+    // the knob follows at the window's next resync
+    window->timerCallback (PlinthVantaPluginWindow::resyncTimer);
+
+    for (auto* knob : window->getKnobList())
+        if (knob->parameter == processor->mix)
+            EXPECT_FLOAT_EQ ((float) knob->getValue(), 0.25f);
+}
+
 TEST_F (OptionsMenuTest, TheWebPageOpensThroughTheLauncherAndAboutOpensTheAboutWindow)
 {
     RecordingLauncher launcher;
@@ -561,6 +582,15 @@ TEST_F (OptionsMenuTest, PicturesForAPersonToLookAt)
     pumpMessages (150);
     savePicture (window->createComponentSnapshot (window->getLocalBounds(), true, 2.0f), "options-brightness");
 
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages (50);
+
+    // at the small size the menu shrinks with the editor, as on the screen
+    choose ("Window Size/Small");
+    menu = openMenuWithTheButton();
+    ASSERT_NE (menu, nullptr);
+    pumpMessages (150);
+    savePicture (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), "options-menu-small");
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessages (50);
 }

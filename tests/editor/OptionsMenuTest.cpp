@@ -165,7 +165,7 @@ protected:
     /** Opens the menu through the Options button and waits for it to show. A menu closes
         itself when nothing of the process has the keyboard focus, so the editor goes on the
         desktop first, as in a host. */
-    juce::Component* openMenuWithTheButton()
+    juce::Component::SafePointer<juce::Component> openMenuWithTheButton()
     {
         if (! editor->isOnDesktop())
         {
@@ -177,7 +177,7 @@ protected:
         window->getOptionsButton().grabKeyboardFocus();
         window->getOptionsButton().onClick();
         pumpUntil ([this] { return findChildNamed (*window, "menu") != nullptr; }, 3000);
-        return findChildNamed (*window, "menu");
+        return { findChildNamed (*window, "menu") };
     }
 
     ScopedDataHome home;
@@ -538,7 +538,7 @@ TEST_F (OptionsMenuTest, TheWebPageOpensThroughTheLauncherAndAboutOpensTheAboutW
 TEST_F (OptionsMenuTest, TheOptionsButtonOpensTheMenuInsideTheWindowAndItsEntriesAct)
 {
     // the About window is opened through the shown menu: the last entry, chosen by key
-    auto* menu = openMenuWithTheButton();
+    auto menu = openMenuWithTheButton();
     ASSERT_NE (menu, nullptr) << "the menu opens as a child of the window";
     EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 
@@ -559,9 +559,10 @@ TEST_F (OptionsMenuTest, PicturesForAPersonToLookAt)
 {
     processor->brightness = 0.1f;
 
-    auto* menu = openMenuWithTheButton();
+    auto menu = openMenuWithTheButton();
     ASSERT_NE (menu, nullptr);
     pumpMessages (150);
+    ASSERT_NE (menu, nullptr) << "the menu stays open";
     savePicture (window->createComponentSnapshot (window->getLocalBounds(), true, 2.0f), "options-menu");
 
     // Image Adjustments, then Brightness, whose +10% is ticked

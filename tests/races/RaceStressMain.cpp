@@ -8,6 +8,8 @@
 //   PlinthVantaRaceStress [--seconds=N] [--editor]     (default 8 s, no editor)
 
 #include "plugin/PlinthVantaProcessor.h"
+#include "plugin/editor/PlinthVantaEditor.h"
+#include "plugin/editor/PlinthVantaPluginWindow.h"
 #include "tests/support/IsolatedTestRun.h"
 #include "tests/unit/LocalHttpServer.h"
 #include "trellis/audio/PluginNotifications.h"
@@ -40,7 +42,7 @@ juce::AudioProcessor::BusesLayout stereoWithSideChain()
 struct Counts
 {
     std::atomic<long long> blocks { 0 }, parameterChanges { 0 }, stateRoundTrips { 0 }, newsChecks { 0 }, itemReads { 0 },
-        reRenders { 0 }, editorOpenings { 0 };
+        reRenders { 0 }, editorOpenings { 0 }, windowReRenders { 0 };
 };
 
 /** The editor in a window of its own while it is open; the message thread only. */
@@ -66,6 +68,24 @@ public:
         window->setContentNonOwned (editor.get(), true);
         window->setVisible (true);
         ++counts.editorOpenings;
+    }
+
+    /** What the options menu's brightness steps do: the window's own re-render, whose
+        completion comes from the store's thread, while the others run. One at a time. */
+    void adjustImages (int round, Counts& counts)
+    {
+        auto* shell = dynamic_cast<PlinthVantaEditor*> (editor.get());
+        auto* content = shell != nullptr ? shell->getWindow() : nullptr;
+
+        if (content == nullptr || content->getLoadingOverlay().isVisible())
+            return;
+
+        if (round % 3 == 0)
+            content->resetBrightnessContrast();
+        else
+            content->setBrightnessFromMenu (round % 2 == 0 ? 0.1f : -0.1f);
+
+        ++counts.windowReRenders;
     }
 
     void close()
@@ -259,6 +279,9 @@ int main (int argc, char** argv)
 
             if (withEditor && round % 5 == 0)
                 editor.toggle (*processor, counts);
+
+            if (withEditor && round % 5 == 2)
+                editor.adjustImages (round, counts);
         }
 
         // a re-render is slow under the race detector: the others go on until one is done
@@ -277,9 +300,10 @@ int main (int argc, char** argv)
     trellis::PluginNotifications::setBaseAddressForTesting ({});
 
     std::printf ("[races] %.1f s: %lld blocks, %lld parameter changes, %lld state, preset and clipboard round trips, "
-                 "%lld news checks, %lld item reads, %lld image re-renders, %lld editor openings\n",
+                 "%lld news checks, %lld item reads, %lld image re-renders, %lld editor openings, %lld asked by the window\n",
                  seconds, counts.blocks.load(), counts.parameterChanges.load(), counts.stateRoundTrips.load(),
-                 counts.newsChecks.load(), counts.itemReads.load(), counts.reRenders.load(), counts.editorOpenings.load());
+                 counts.newsChecks.load(), counts.itemReads.load(), counts.reRenders.load(), counts.editorOpenings.load(),
+                 counts.windowReRenders.load());
 
     const auto didEverything = counts.blocks > 0 && counts.parameterChanges > 0 && counts.stateRoundTrips > 0
                             && counts.newsChecks > 0 && counts.reRenders > 0 && (! withEditor || counts.editorOpenings > 0);

@@ -223,22 +223,28 @@ fetch_source() {
     return 1
 }
 
-# Fetching is quick and shares the apt state, so it goes first, one library at a time;
-# the builds then run side by side, since each spends much of its time in serial configure
-# checks.
+# Fetching is quick and shares the apt state, so every source is fetched first, one at a
+# time; the builds then run side by side, since each spends much of its time in serial
+# configure checks.
 mkdir -p "$work"
-builds=()
+fetched_versions=()
 for entry in "${pending[@]}"; do
     read -r name source version <<<"$entry"
     rm -rf "${work:?}/$name"
     mkdir -p "$work/$name"
-    fetched=$(fetch_source "$source" "$version" "$work/$name")
+    fetched_versions+=("$(fetch_source "$source" "$version" "$work/$name")")
     # apt has checked the files against the signed indexes; the uploader's signature that
     # dpkg-source also looks for needs a keyring this build does not install.
     (cd "$work/$name" && dpkg-source -q -x ./*.dsc source >"$work/$name.log" 2>&1) || {
         cat "$work/$name.log" >&2
         exit 1
     }
+done
+
+builds=()
+for index in "${!pending[@]}"; do
+    read -r name source version <<<"${pending[$index]}"
+    fetched=${fetched_versions[$index]}
     echo "-- $name: building $source $fetched"
     (cd "$work"; "build_$name" "$work/$name/source" "$work/$name/build") >> "$work/$name.log" 2>&1 &
     builds+=("$! $name $source $version $fetched")

@@ -1,5 +1,5 @@
-// Saves a preset through the built VST3's own editor and loads it back through its preset box,
-// as a user does. The editor lives in the plug-in's copy of the framework, out of the host's
+// Saves presets through the built VST3's own editor, saves over one and loads one back through
+// its preset box, as a user does. The editor lives in the plug-in's copy of the framework, out of the host's
 // reach, so the test works only at the plug-in's outer edges: it clicks the editor through the
 // X server, answers the system's save dialog with a stand-in `zenity` found first on PATH (the
 // framework's file chooser runs that program and reads the chosen path from its output), and
@@ -78,7 +78,17 @@ public:
         unsetenv ("KDE_FULL_SESSION"); // which would ask for kdialog instead
     }
 
-    void answerWith (const juce::File& chosen) const { folder.getChildFile ("answer").replaceWithText (chosen.getFullPathName()); }
+    /** The next time it is asked, it answers with this file, or cancels for a File(); and it
+        forgets how it was asked before. */
+    void prepareAnswer (const juce::File& chosen) const
+    {
+        folder.getChildFile ("asked").deleteFile();
+
+        if (chosen == juce::File())
+            folder.getChildFile ("answer").deleteFile();
+        else
+            folder.getChildFile ("answer").replaceWithText (chosen.getFullPathName());
+    }
 
     bool wasAsked() const { return folder.getChildFile ("asked").existsAsFile(); }
 
@@ -95,7 +105,9 @@ private:
     juce::File folder;
 };
 
-StandInFileDialog* standInDialog = nullptr; // set up by main, before the framework
+// set up by main, before the framework
+StandInFileDialog* standInDialog = nullptr;
+juce::File isolatedHome;
 
 /** The plug-in's own state element, taken from what the host stores for it. */
 std::unique_ptr<juce::XmlElement> pluginState (juce::AudioPluginInstance& plugin)
@@ -185,19 +197,38 @@ constexpr float tolerance = 1.0e-5f;
 class HostedPresets : public ::testing::Test
 {
 protected:
+    /** The built VST3 with its editor open at its own size and drawn, and no presets yet. */
     void SetUp() override
     {
         ASSERT_TRUE (probe.isOpen() && screen.isOpen()) << "the test needs an X display (run it under xvfb-run)";
+        ASSERT_NE (standInDialog, nullptr);
         errorsBefore = X11TestWindow::errorCount();
+
+        // every test starts with no presets, in the program's own folders only
+        ASSERT_TRUE (presetsFolder().isAChildOf (isolatedHome)) << presetsFolder().getFullPathName();
+        presetsFolder().deleteRecursively();
 
         juce::String error;
         plugin = HostedPlugin::load (HostedPlugin::Format::vst3, PLINTH_VST3_PATH, 48000.0, 512, error);
         ASSERT_NE (plugin, nullptr) << error;
         ASSERT_TRUE (plugin->hasEditor());
+
+        editor = std::make_unique<EditorInHostWindow> (*plugin);
+        hostSide = editor->get();
+        ASSERT_NE (hostSide, nullptr);
+
+        // at the editor's own size, so the test's coordinates need no rounding
+        hostSide->setSize (editorWidth, editorHeight);
+        ASSERT_TRUE (pumpUntil ([this] { return hostSide->isShowing() && hostSide->getWidth() == editorWidth
+                                                && hostSide->getHeight() == editorHeight; }, patience));
+
+        // the top bar's artwork is drawn
+        settled (onScreen (topBarArea), 50);
     }
 
     void TearDown() override
     {
+        editor.reset();
         plugin.reset();
         pumpMessages (50);
         EXPECT_EQ (X11TestWindow::errorCount(), errorsBefore) << "X errors from the editor's requests";
@@ -214,31 +245,104 @@ protected:
         return nullptr;
     }
 
+    /** Whether a state element holds each setting's value of one kind. */
+    static bool holds (const juce::XmlElement* state, float Setting::*value)
+    {
+        if (state == nullptr)
+            return false;
+
+        for (const auto& setting : settings)
+        {
+            const auto stored = state->getDoubleAttribute (juce::String (setting.name).removeCharacters (" "), -1.0);
+
+            if (std::abs ((float) stored - setting.*value) > tolerance)
+                return false;
+        }
+
+        return true;
+    }
+
+    static bool fileHolds (const juce::File& preset, float Setting::*value)
+    {
+        return preset.existsAsFile() && holds (juce::XmlDocument::parse (preset).get(), value);
+    }
+
     /** Sets the parameters through the host and waits until the plug-in's state has them. */
     bool setThroughHost (float Setting::*value)
     {
         for (const auto& setting : settings)
             parameter (setting.name)->setValueNotifyingHost (setting.*value);
 
-        return pumpUntil ([this, value]
-        {
-            const auto state = pluginState (*plugin);
-
-            if (state == nullptr)
-                return false;
-
-            for (const auto& setting : settings)
-                if (std::abs ((float) state->getDoubleAttribute (juce::String (setting.name).removeCharacters (" "), -1.0) - setting.*value) > tolerance)
-                    return false;
-
-            return true;
-        }, patience);
+        return pumpUntil ([this, value] { return holds (pluginState (*plugin).get(), value); }, patience);
     }
 
     juce::String presetInState() const
     {
         const auto state = pluginState (*plugin);
         return state != nullptr ? state->getStringAttribute ("Preset") : juce::String();
+    }
+
+    /** Clicks Save, with the dialog to answer with that file or to cancel for a File(); true
+        once the dialog was asked. */
+    bool clickSave (const juce::File& answer)
+    {
+        standInDialog->prepareAnswer (answer);
+        const auto save = onScreen (saveButtonArea).getCentre();
+        screen.click (save.x, save.y);
+        return pumpUntil ([] { return standInDialog->wasAsked(); }, patience);
+    }
+
+    /** Opens the preset box's menu and clicks the first preset of its first sub-menu; false
+        when a step shows nothing on the screen. The menu's and the sub-menu's places are
+        found by what changed on the screen. */
+    bool chooseFirstPresetOfFirstFolder()
+    {
+        screen.moveTo (screen.screenWidth() - 1, screen.screenHeight() - 1); // nothing hovered
+        const auto editorArea = onScreen ({ 0, 0, editorWidth, editorHeight });
+        const auto beforeMenu = settled (editorArea, 50);
+
+        const auto box = onScreen (presetBoxArea).getCentre();
+        screen.click (box.x, box.y);
+
+        if (changedFrom (editorArea, beforeMenu) == beforeMenu)
+            return false;
+
+        // once it has faded in, and whatever the pointer's way touched has gone again
+        const auto menu = changedArea (beforeMenu, settled (editorArea, 50)) + editorArea.getPosition();
+        picture ("menu");
+
+        // the sub-menu opens beside the menu, on whichever side has room
+        const auto folderItem = juce::Point<int> (menu.getX() + 30, menu.getY() + menuBorder + menuItemHeight / 2);
+        const auto beforeSubMenu = grab (editorArea);
+        screen.moveTo (folderItem.x, folderItem.y);
+
+        const auto outsideMenu = [&] (const ScreenDriver::Pixels& now)
+        {
+            return changedArea (beforeSubMenu, now, menu - editorArea.getPosition()) + editorArea.getPosition();
+        };
+
+        if (! pumpUntil ([&] { return ! outsideMenu (grab (editorArea)).isEmpty(); }, patience))
+            return false;
+
+        const auto subMenu = outsideMenu (settled (editorArea, 50));
+        picture ("sub-menu");
+
+        // straight across from the folder's item, so the pointer keeps to the way into the sub-menu
+        const auto presetItem = juce::Point<int> (subMenu.getX() + 30, subMenu.getY() + menuBorder + menuItemHeight / 2);
+        const auto itemArea = juce::Rectangle<int> (subMenu.getX(), presetItem.y - menuItemHeight / 2, subMenu.getWidth(), menuItemHeight);
+        const auto beforeHighlight = grab (itemArea);
+        screen.moveTo (presetItem.x, presetItem.y);
+
+        if (changedFrom (itemArea, beforeHighlight) == beforeHighlight)
+            return false;
+
+        // the framework takes no release within 250 ms of a menu's opening as a choice
+        pumpMessages (300);
+        // the pointer stays on the item: the menu may see the release on its next look at the
+        // pointer rather than from the event
+        screen.pressLeftButton();
+        screen.releaseLeftButton();
+        return true;
     }
 
     /** A rectangle of the editor's logical pixels on the screen. */
@@ -253,7 +357,10 @@ protected:
         return screen.grab (area.getX(), area.getY(), area.getWidth(), area.getHeight());
     }
 
-    /** Waits until an area of the screen shows something other than before; the new picture. */
+    ScreenDriver::Pixels presetLabel() const { return grab (onScreen (presetBoxArea)); }
+
+    /** Waits until an area of the screen shows something other than before; the new picture,
+        or the old one when nothing changed in time. */
     ScreenDriver::Pixels changedFrom (juce::Rectangle<int> area, const ScreenDriver::Pixels& before) const
     {
         ScreenDriver::Pixels now;
@@ -278,48 +385,35 @@ protected:
         return last;
     }
 
-    void picture (const char* name) const
+    /** The editor as the screen shows it, for a person to look at (PLINTH_PICTURE_DIR). */
+    void picture (const char* step) const
     {
-        messageloop::savePicture (toImage (grab (onScreen ({ 0, 0, editorWidth, editorHeight }))), name);
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        messageloop::savePicture (toImage (grab (onScreen ({ 0, 0, editorWidth, editorHeight }))),
+                                  juce::String (test->name()).substring (0, 24) + "-" + juce::String (++pictures) + "-" + step);
     }
 
     X11TestWindow probe { 1, 1 }; // counts X errors
     ScreenDriver screen;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<EditorInHostWindow> editor;
     juce::AudioProcessorEditor* hostSide = nullptr;
     int errorsBefore = 0;
+    mutable int pictures = 0;
 };
 
 TEST_F (HostedPresets, SavedThroughTheEditorAndChosenInThePresetBoxTheParametersComeBack)
 {
-    ASSERT_NE (standInDialog, nullptr);
-    EditorInHostWindow editor (*plugin);
-    ASSERT_NE (editor.get(), nullptr);
-    hostSide = editor.get();
-
-    // at the editor's own size, so the test's coordinates need no rounding
-    hostSide->setSize (editorWidth, editorHeight);
-    ASSERT_TRUE (pumpUntil ([this] { return hostSide->isShowing() && hostSide->getWidth() == editorWidth
-                                            && hostSide->getHeight() == editorHeight; }, patience));
-
-    // the top bar's artwork is drawn
-    settled (onScreen (topBarArea), 50);
-    const auto labelBeforeSave = grab (onScreen (presetBoxArea));
-
+    const auto labelBeforeSave = presetLabel();
     ASSERT_TRUE (setThroughHost (&Setting::saved)) << "the plug-in never took the values to save";
-    picture ("1-before-save");
+    picture ("before-save");
 
-    //==========================================================================
     // Save: the user answers the dialog with a new file in the folder for their own presets.
     const auto presetFile = userPresetsFolder().getChildFile (presetName + ".brp");
-    ASSERT_FALSE (presetFile.exists());
-    standInDialog->answerWith (presetFile);
-
-    const auto save = onScreen (saveButtonArea).getCentre();
-    screen.click (save.x, save.y);
-    ASSERT_TRUE (pumpUntil ([&] { return presetFile.existsAsFile() && presetInState() == presetFile.getFullPathName(); }, patience))
-        << (standInDialog->wasAsked() ? "the dialog answered, but no preset was saved as " : "no dialog opened to save ")
-        << presetFile.getFullPathName();
+    ASSERT_TRUE (clickSave (presetFile)) << "Save opened no dialog";
+    ASSERT_TRUE (pumpUntil ([&] { return fileHolds (presetFile, &Setting::saved) && presetInState() == presetFile.getFullPathName(); },
+                            patience))
+        << "no preset saved as " << presetFile.getFullPathName();
 
     const auto asked = standInDialog->howItWasAsked();
     ASSERT_FALSE (asked.isEmpty());
@@ -329,7 +423,7 @@ TEST_F (HostedPresets, SavedThroughTheEditorAndChosenInThePresetBoxTheParameters
     for (const auto* argument : { "--file-selection", "--save", "--confirm-overwrite", "--title=Save Preset", "--file-filter=*.brp" })
         EXPECT_TRUE (asked.contains (argument)) << argument << " missing in " << asked.joinIntoString (" ").toStdString();
 
-    // the file holds the saved values and nothing of the host's session
+    // a preset file as the product writes them, with nothing of the host's session
     const auto saved = juce::XmlDocument::parse (presetFile);
     ASSERT_NE (saved, nullptr);
     EXPECT_EQ (saved->getTagName(), "PlinthVanta_SETTINGS");
@@ -337,66 +431,20 @@ TEST_F (HostedPresets, SavedThroughTheEditorAndChosenInThePresetBoxTheParameters
     EXPECT_FALSE (saved->hasAttribute ("Preset"));
     EXPECT_FALSE (saved->hasAttribute ("ParameterLock"));
 
-    for (const auto& setting : settings)
-    {
-        const auto id = juce::String (setting.name).removeCharacters (" ");
-        ASSERT_TRUE (saved->hasAttribute (id)) << id;
-        EXPECT_NEAR (saved->getDoubleAttribute (id), setting.saved, tolerance) << id;
-    }
-
     // the box now names the new preset
     const auto labelAfterSave = changedFrom (onScreen (presetBoxArea), labelBeforeSave);
     EXPECT_NE (labelAfterSave, labelBeforeSave) << "the preset box still shows the old name";
-    picture ("2-saved");
+    picture ("saved");
 
-    //==========================================================================
     ASSERT_TRUE (setThroughHost (&Setting::changed)) << "the plug-in never took the changed values";
-    screen.moveTo (screen.screenWidth() - 1, screen.screenHeight() - 1); // nothing hovered
-    const auto editorArea = onScreen ({ 0, 0, editorWidth, editorHeight });
-    const auto beforeMenu = settled (editorArea, 50);
-
-    // The preset box's menu: the "User" sub-menu first (folders come before presets), then
-    // the separator and "Open presets folder". Its place is found on the screen.
-    const auto box = onScreen (presetBoxArea).getCentre();
-    screen.click (box.x, box.y);
-    const auto withMenu = changedFrom (editorArea, beforeMenu);
-    auto menu = changedArea (beforeMenu, withMenu) + editorArea.getPosition();
-    ASSERT_FALSE (menu.isEmpty()) << "the preset box opened no menu";
-    menu = changedArea (beforeMenu, settled (editorArea, 50)) + editorArea.getPosition();
-    picture ("3-menu");
-
-    // the sub-menu opens beside the menu, on whichever side has room
-    const auto userItem = juce::Point<int> (menu.getX() + 30, menu.getY() + menuBorder + menuItemHeight / 2);
-    const auto beforeSubMenu = grab (editorArea);
-    screen.moveTo (userItem.x, userItem.y);
-    const auto outsideMenu = [&] (const ScreenDriver::Pixels& now)
-    {
-        return changedArea (beforeSubMenu, now, menu - editorArea.getPosition()) + editorArea.getPosition();
-    };
-    ScreenDriver::Pixels withSubMenu;
-    pumpUntil ([&] { return ! outsideMenu (withSubMenu = grab (editorArea)).isEmpty(); }, patience);
-    ASSERT_FALSE (outsideMenu (withSubMenu).isEmpty()) << "the \"User\" folder opened no sub-menu";
-    const auto subMenu = outsideMenu (settled (editorArea, 50));
-    picture ("4-sub-menu");
-
-    // the saved preset, the only one in the folder; straight across from "User", so the
-    // pointer keeps to the way into the sub-menu
-    const auto presetItem = juce::Point<int> (subMenu.getX() + 30, subMenu.getY() + menuBorder + menuItemHeight / 2);
-    const auto itemArea = juce::Rectangle<int> (subMenu.getX(), presetItem.y - menuItemHeight / 2, subMenu.getWidth(), menuItemHeight);
-    const auto beforeHighlight = grab (itemArea);
-    screen.moveTo (presetItem.x, presetItem.y);
-    EXPECT_NE (changedFrom (itemArea, beforeHighlight), beforeHighlight) << "the preset's item never lit up";
-
-    // the framework takes no release within 250 ms of a menu's opening as a choice
-    pumpMessages (300);
-    screen.pressLeftButton();
-    screen.releaseLeftButton();
+    ASSERT_TRUE (chooseFirstPresetOfFirstFolder()) << "the preset box's menu did not show the saved preset";
 
     // the plug-in loads the file and tells the host of every value it sets
-    const auto restored = pumpUntil ([this]
+    const auto expected = [] (const Setting& setting) { return setting.restored ? setting.saved : setting.changed; };
+    const auto restored = pumpUntil ([&]
     {
         for (const auto& setting : settings)
-            if (std::abs (parameter (setting.name)->getValue() - (setting.restored ? setting.saved : setting.changed)) > tolerance)
+            if (std::abs (parameter (setting.name)->getValue() - expected (setting)) > tolerance)
                 return false;
 
         return true;
@@ -405,16 +453,51 @@ TEST_F (HostedPresets, SavedThroughTheEditorAndChosenInThePresetBoxTheParameters
     screen.moveTo (screen.screenWidth() - 1, screen.screenHeight() - 1);
 
     for (const auto& setting : settings)
-        EXPECT_NEAR (parameter (setting.name)->getValue(), setting.restored ? setting.saved : setting.changed, tolerance)
+        EXPECT_NEAR (parameter (setting.name)->getValue(), expected (setting), tolerance)
             << setting.name << (setting.restored ? " is not restored" : " was changed by a preset load");
 
     EXPECT_TRUE (restored);
     EXPECT_EQ (presetInState(), presetFile.getFullPathName());
 
     // the menu is gone and the box names the preset as it did after saving
-    settled (editorArea, 50);
-    EXPECT_EQ (grab (onScreen (presetBoxArea)), labelAfterSave) << "the preset box does not show the loaded preset's name";
-    picture ("5-loaded");
+    settled (onScreen ({ 0, 0, editorWidth, editorHeight }), 50);
+    EXPECT_EQ (presetLabel(), labelAfterSave) << "the preset box does not show the loaded preset's name";
+    picture ("loaded");
+}
+
+TEST_F (HostedPresets, SavingAgainOffersTheCurrentPresetAndACancelledDialogChangesNothing)
+{
+    ASSERT_TRUE (setThroughHost (&Setting::saved));
+    const auto presetFile = userPresetsFolder().getChildFile ("Saved Twice.brp");
+    ASSERT_TRUE (clickSave (presetFile)) << "Save opened no dialog";
+    ASSERT_TRUE (pumpUntil ([&] { return fileHolds (presetFile, &Setting::saved) && presetInState() == presetFile.getFullPathName(); },
+                            patience));
+    const auto firstSave = presetFile.loadFileAsString();
+    const auto labelAfterSave = settled (onScreen (presetBoxArea), 2);
+
+    // the user's own preset, now current, is what the dialog offers to save over
+    ASSERT_TRUE (setThroughHost (&Setting::changed));
+    ASSERT_TRUE (clickSave ({})) << "a second Save opened no dialog";
+    const auto asked = standInDialog->howItWasAsked();
+    ASSERT_FALSE (asked.isEmpty());
+    EXPECT_EQ (asked[0], userPresetsFolder().getFullPathName());
+    EXPECT_TRUE (asked.contains ("--filename=" + presetFile.getFileName())) << asked.joinIntoString (" ").toStdString();
+    EXPECT_TRUE (asked.contains ("--confirm-overwrite")) << "the dialog would not ask before saving over the preset";
+
+    // nothing to wait for when nothing happens: the framework looks for the dialog's end ten
+    // times a second, so a while later the cancel has been seen
+    pumpMessages (1000);
+    EXPECT_EQ (presetFile.loadFileAsString(), firstSave) << "a cancelled dialog changed the preset";
+    EXPECT_EQ (presetInState(), presetFile.getFullPathName());
+    EXPECT_EQ (presetLabel(), labelAfterSave);
+
+    // saved over, with the values of now; the box still names it and no other file appears
+    ASSERT_TRUE (clickSave (presetFile));
+    EXPECT_TRUE (pumpUntil ([&] { return fileHolds (presetFile, &Setting::changed); }, patience)) << "the preset was not saved over";
+    EXPECT_EQ (presetInState(), presetFile.getFullPathName());
+    EXPECT_EQ (presetsFolder().findChildFiles (juce::File::findFiles, true).size(), 1);
+    EXPECT_EQ (settled (onScreen (presetBoxArea), 2), labelAfterSave);
+    picture ("saved-over");
 }
 
 int main (int argc, char** argv)
@@ -426,7 +509,8 @@ int main (int argc, char** argv)
 
     testing::InitGoogleTest (&argc, argv);
 
-    StandInFileDialog dialog (juce::File (juce::String (isolation.getHome().string())).getChildFile ("dialog"));
+    isolatedHome = juce::File (juce::String (isolation.getHome().string()));
+    StandInFileDialog dialog (isolatedHome.getChildFile ("dialog"));
     dialog.install();
     standInDialog = &dialog;
 

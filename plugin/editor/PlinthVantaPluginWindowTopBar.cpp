@@ -22,14 +22,14 @@ const juce::Colour titleColour (0xffd2d2d2);
 const juce::Colour topBoxFillColour (0xff232323);
 const juce::Colour topBoxOutlineColour (0xff0a0a0b);
 const juce::Colour topBoxEdgeColour (0xb2333535);
-const juce::Colour socialIconColour (0xff202020);
+const juce::Colour menuIconColour (0xff202020);  // the menus' text colour
 
-std::unique_ptr<juce::Drawable> socialIcon (const char* svg, int size)
+std::unique_ptr<juce::Drawable> menuIcon (const char* svg, int size)
 {
     auto icon = juce::Drawable::createFromImageData (svg, (size_t) size);
 
     if (icon != nullptr)
-        icon->replaceColour (juce::Colours::black, socialIconColour);
+        icon->replaceColour (juce::Colours::black, menuIconColour);
 
     return icon;
 }
@@ -171,7 +171,7 @@ void PlinthVantaPluginWindow::buildTopBar()
     const auto addLink = [this] (const juce::String& text, const char* svg, int size, const juce::String& address)
     {
         juce::PopupMenu::Item item (text);
-        item.setImage (socialIcon (svg, size));
+        item.setImage (menuIcon (svg, size));
         item.setAction ([this, address] { openSocialLink (address); });
         socialMenu.addItem (std::move (item));
     };
@@ -357,8 +357,6 @@ void PlinthVantaPluginWindow::randomizeParameters()
 //==============================================================================
 namespace
 {
-const juce::Colour menuIconColour (0xff202020);
-
 /** The brightness and contrast steps the menu offers, from darker to brighter. */
 struct AdjustmentStep
 {
@@ -398,12 +396,8 @@ void PlinthVantaPluginWindow::buildOptionsMenu()
     globalSettings.addItem (menuItem (TRELLIS_PROTECTED_LITERAL ("Sidechain"), ! processor->disableSidechain.load(),
                                       [this] { toggleSidechain(); }));
 
-    auto gear = juce::Drawable::createFromImageData (PlinthVantaArtwork::gear_svg, (size_t) PlinthVantaArtwork::gear_svgSize);
-
-    if (gear != nullptr)
-        gear->replaceColour (juce::Colours::black, menuIconColour);
-
-    optionsMenu.addSubMenu ("Global Settings", std::move (globalSettings), true, std::move (gear));
+    optionsMenu.addSubMenu ("Global Settings", std::move (globalSettings), true,
+                            menuIcon (PlinthVantaArtwork::gear_svg, PlinthVantaArtwork::gear_svgSize));
     optionsMenu.addSeparator();
 
     juce::PopupMenu clipboard;

@@ -174,6 +174,21 @@ juce::Rectangle<int> changedArea (const ScreenDriver::Pixels& before, const Scre
     return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
 }
 
+/** Whether two grabs of one area show the same, but for a seam where a neighbour's repaint
+    anti-aliased a glyph's edge anew: one name in place of another changes far more. */
+bool showSame (const ScreenDriver::Pixels& first, const ScreenDriver::Pixels& second)
+{
+    if (first.width != second.width || first.height != second.height || first.rgb.empty())
+        return false;
+
+    size_t differing = 0;
+
+    for (size_t i = 0; i < first.rgb.size(); ++i)
+        differing += first.rgb[i] != second.rgb[i] ? 1 : 0;
+
+    return differing * 100 <= first.rgb.size() * 3;
+}
+
 /** The parameters the test sets: to one value before saving, to another before loading. */
 struct Setting
 {
@@ -297,7 +312,7 @@ protected:
         found by what changed on the screen. */
     bool chooseFirstPresetOfFirstFolder()
     {
-        screen.moveTo (screen.screenWidth() - 1, screen.screenHeight() - 1); // nothing hovered
+        parkPointer();
         const auto editorArea = onScreen ({ 0, 0, editorWidth, editorHeight });
         const auto beforeMenu = settled (editorArea, 50);
 
@@ -343,6 +358,15 @@ protected:
         screen.pressLeftButton();
         screen.releaseLeftButton();
         return true;
+    }
+
+    /** Moves the pointer onto the host window's title bar above the preset box: it hovers
+        nothing of the editor there, and its way to the box crosses no knob that would show
+        a value bubble. */
+    void parkPointer()
+    {
+        const auto box = onScreen (presetBoxArea);
+        screen.moveTo (box.getCentreX(), juce::jmax (0, hostSide->getScreenY() - 8));
     }
 
     /** A rectangle of the editor's logical pixels on the screen. */
@@ -432,8 +456,9 @@ TEST_F (HostedPresets, SavedThroughTheEditorAndChosenInThePresetBoxTheParameters
     EXPECT_FALSE (saved->hasAttribute ("ParameterLock"));
 
     // the box now names the new preset
-    const auto labelAfterSave = changedFrom (onScreen (presetBoxArea), labelBeforeSave);
-    EXPECT_NE (labelAfterSave, labelBeforeSave) << "the preset box still shows the old name";
+    changedFrom (onScreen (presetBoxArea), labelBeforeSave);
+    const auto labelAfterSave = settled (onScreen (presetBoxArea), 2);
+    EXPECT_FALSE (showSame (labelAfterSave, labelBeforeSave)) << "the preset box still shows the old name";
     picture ("saved");
 
     ASSERT_TRUE (setThroughHost (&Setting::changed)) << "the plug-in never took the changed values";
@@ -450,7 +475,7 @@ TEST_F (HostedPresets, SavedThroughTheEditorAndChosenInThePresetBoxTheParameters
         return true;
     }, patience);
 
-    screen.moveTo (screen.screenWidth() - 1, screen.screenHeight() - 1);
+    parkPointer();
 
     for (const auto& setting : settings)
         EXPECT_NEAR (parameter (setting.name)->getValue(), expected (setting), tolerance)
@@ -461,7 +486,7 @@ TEST_F (HostedPresets, SavedThroughTheEditorAndChosenInThePresetBoxTheParameters
 
     // the menu is gone and the box names the preset as it did after saving
     settled (onScreen ({ 0, 0, editorWidth, editorHeight }), 50);
-    EXPECT_EQ (presetLabel(), labelAfterSave) << "the preset box does not show the loaded preset's name";
+    EXPECT_TRUE (showSame (presetLabel(), labelAfterSave)) << "the preset box does not show the loaded preset's name";
     picture ("loaded");
 }
 
@@ -489,14 +514,14 @@ TEST_F (HostedPresets, SavingAgainOffersTheCurrentPresetAndACancelledDialogChang
     pumpMessages (1000);
     EXPECT_EQ (presetFile.loadFileAsString(), firstSave) << "a cancelled dialog changed the preset";
     EXPECT_EQ (presetInState(), presetFile.getFullPathName());
-    EXPECT_EQ (presetLabel(), labelAfterSave);
+    EXPECT_TRUE (showSame (presetLabel(), labelAfterSave));
 
     // saved over, with the values of now; the box still names it and no other file appears
     ASSERT_TRUE (clickSave (presetFile));
     EXPECT_TRUE (pumpUntil ([&] { return fileHolds (presetFile, &Setting::changed); }, patience)) << "the preset was not saved over";
     EXPECT_EQ (presetInState(), presetFile.getFullPathName());
     EXPECT_EQ (presetsFolder().findChildFiles (juce::File::findFiles, true).size(), 1);
-    EXPECT_EQ (settled (onScreen (presetBoxArea), 2), labelAfterSave);
+    EXPECT_TRUE (showSame (settled (onScreen (presetBoxArea), 2), labelAfterSave));
     picture ("saved-over");
 }
 

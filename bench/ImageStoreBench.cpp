@@ -3,8 +3,145 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define PLINTH_SANITIZED 1
+ #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define PLINTH_SANITIZED 1
+#endif
+
+#if defined(__GLIBC__) && ! defined(PLINTH_SANITIZED)
+ #define PLINTH_COUNTS_HEAP 1
+ #include <malloc.h>
+#endif
+
+namespace
+{
+/** Live and peak bytes of the heap, counted at every allocation and release, whatever the
+    allocator keeps mapped afterwards. The framework's images, the PNG loader's whole-image
+    row buffer and the JPEG library's coefficient arrays all come from malloc, so the peak
+    includes the decoders' scratch exactly, on every thread. */
+struct HeapCount
+{
+    static inline std::atomic<long long> live { 0 };
+    static inline std::atomic<long long> peak { 0 };
+
+    static void added (void* block) noexcept
+    {
+       #if PLINTH_COUNTS_HEAP
+        if (block == nullptr)
+            return;
+
+        const auto now = live.fetch_add ((long long) malloc_usable_size (block), std::memory_order_relaxed)
+                       + (long long) malloc_usable_size (block);
+        auto seen = peak.load (std::memory_order_relaxed);
+
+        while (now > seen && ! peak.compare_exchange_weak (seen, now, std::memory_order_relaxed))
+        {
+        }
+       #else
+        (void) block;
+       #endif
+    }
+
+    static void removed (void* block) noexcept
+    {
+       #if PLINTH_COUNTS_HEAP
+        if (block != nullptr)
+            live.fetch_sub ((long long) malloc_usable_size (block), std::memory_order_relaxed);
+       #else
+        (void) block;
+       #endif
+    }
+
+    static bool isCounting() noexcept
+    {
+       #if PLINTH_COUNTS_HEAP
+        return true;
+       #else
+        return false;
+       #endif
+    }
+
+    /** Restarts the peak from what is live now, and returns that. */
+    static long long restartPeak() noexcept
+    {
+        const auto now = live.load();
+        peak.store (now);
+        return now;
+    }
+};
+} // namespace
+
+#if PLINTH_COUNTS_HEAP
+// The benchmark program's own allocator entry points: glibc's, counted.
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void __libc_free (void*);
+void* __libc_memalign (size_t, size_t);
+
+void* malloc (size_t size)
+{
+    auto* block = __libc_malloc (size);
+    HeapCount::added (block);
+    return block;
+}
+
+void* calloc (size_t count, size_t size)
+{
+    auto* block = __libc_calloc (count, size);
+    HeapCount::added (block);
+    return block;
+}
+
+void* realloc (void* old, size_t size)
+{
+    HeapCount::removed (old);
+    auto* block = __libc_realloc (old, size);
+    HeapCount::added (block != nullptr || size == 0 ? block : old);
+    return block;
+}
+
+void free (void* block)
+{
+    HeapCount::removed (block);
+    __libc_free (block);
+}
+
+void* memalign (size_t alignment, size_t size)
+{
+    auto* block = __libc_memalign (alignment, size);
+    HeapCount::added (block);
+    return block;
+}
+
+void* aligned_alloc (size_t alignment, size_t size) { return memalign (alignment, size); }
+
+int posix_memalign (void** result, size_t alignment, size_t size)
+{
+    auto* block = memalign (alignment, size);
+
+    if (block == nullptr)
+        return ENOMEM;
+
+    *result = block;
+    return 0;
+}
+
+void* valloc (size_t size) { return memalign (4096, size); }
+void* pvalloc (size_t size) { return memalign (4096, (size + 4095) & ~(size_t) 4095); }
+}
+#endif
 
 namespace
 {
@@ -81,19 +218,24 @@ static void BM_ImageStoreLaterInstance (benchmark::State& state)
 BENCHMARK (BM_ImageStoreLaterInstance)->Unit (benchmark::kMicrosecond)->UseRealTime();
 
 // The window's brightness/contrast change: request to callback, with the message loop running
-// as in a host. Also reports the peak memory above what the held image set already takes.
+// as in a host. Reports the peak memory above what the held image set already takes, counted
+// two ways: the heap's live bytes (every allocation, decoders' scratch included; peakSets is
+// the held set plus that peak, in image sets) and the resident set's high-water mark, which
+// understates it when the allocator reuses pages it kept from earlier decodes.
 static void BM_ImageStoreThreadedRerender (benchmark::State& state)
 {
     startFramework();
     const auto store = SharedData::getInstance();
     const auto setMegabytes = imageSetMegabytes (*store);
     double worstExtraMegabytes = 0.0;
+    double worstHeapExtraMegabytes = 0.0;
 
     for (auto _ : state)
     {
         state.PauseTiming();
         const auto before = statusKilobytes ("VmRSS:");
         resetPeakMemory();
+        const auto heapBefore = HeapCount::restartPeak();
         std::atomic<bool> finished { false };
         state.ResumeTiming();
 
@@ -104,10 +246,18 @@ static void BM_ImageStoreThreadedRerender (benchmark::State& state)
 
         state.PauseTiming();
         worstExtraMegabytes = std::max (worstExtraMegabytes, (double) (statusKilobytes ("VmHWM:") - before) / 1024.0);
+        worstHeapExtraMegabytes = std::max (worstHeapExtraMegabytes,
+                                            (double) (HeapCount::peak.load() - heapBefore) / (1024.0 * 1024.0));
         state.ResumeTiming();
     }
 
     state.counters["setMB"] = setMegabytes;
     state.counters["peakExtraMB"] = worstExtraMegabytes;
+
+    if (HeapCount::isCounting())
+    {
+        state.counters["heapPeakExtraMB"] = worstHeapExtraMegabytes;
+        state.counters["peakSets"] = (setMegabytes + worstHeapExtraMegabytes) / setMegabytes;
+    }
 }
 BENCHMARK (BM_ImageStoreThreadedRerender)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -280,6 +281,67 @@ TEST (SharedImageStore, ThreadedRequestCallsBackAlsoWhenNothingChanges)
     EXPECT_TRUE (onStoreThread.load());
     EXPECT_TRUE (holdsMessageThread.load());
     EXPECT_TRUE (samePixels (store->backgroundImage, decoded));
+}
+
+TEST (SharedImageStore, ReadersDuringAThreadedRenderSeeEachImageWholeAndTheCallbackTheNewSet)
+{
+    const auto store = SharedData::getInstance();
+    store->applyBrightnessContrast (0.0f, 0.0f, nullptr);
+
+    const auto members = [&store]
+    {
+        return std::array<juce::Image, SharedData::numImages> {
+            store->backgroundImage, store->mainKnobImage, store->bipolarKnobImage, store->speedKnobImage,
+            store->smallKnobImage, store->sidechainOffImage, store->sidechainOnImage, store->startStopOffImage,
+            store->startStopOnImage, store->gearsImage };
+    };
+
+    const auto decoded = members();
+    std::atomic<bool> finished { false };
+    std::atomic<int> replacedAtCallback { -1 };
+
+    store->applyBrightnessContrast (0.25f, -0.15f, [&]
+    {
+        int replaced = 0;
+
+        for (size_t i = 0; i < decoded.size(); ++i)
+            replaced += members()[i] != decoded[i] ? 1 : 0;
+
+        replacedAtCallback = replaced;
+        finished = true;
+    });
+
+    // As a window built meanwhile reads them, on the message thread: every image is there, at
+    // its size, whether it is still the old one or already the new one.
+    int partlyReplacedReads = 0;
+    const auto until = juce::Time::getMillisecondCounter() + 20000;
+
+    while (! finished.load() && juce::Time::getMillisecondCounter() < until)
+    {
+        const auto now = members();
+        int replaced = 0;
+
+        for (size_t i = 0; i < now.size(); ++i)
+        {
+            ASSERT_TRUE (now[i].isValid()) << "member " << i;
+            EXPECT_EQ (now[i].getBounds(), decoded[i].getBounds()) << "member " << i;
+            replaced += now[i] != decoded[i] ? 1 : 0;
+        }
+
+        if (replaced > 0 && replaced < (int) now.size())
+            ++partlyReplacedReads;
+
+        guitest::pumpMessages (1);
+    }
+
+    ASSERT_TRUE (finished.load());
+    EXPECT_EQ (replacedAtCallback.load(), SharedData::numImages) << "the callback rebuilds from the whole new set";
+    EXPECT_GT (partlyReplacedReads, 0) << "the images are replaced one by one, not all at once";
+
+    const auto adjusted = members();
+
+    for (size_t i = 0; i < adjusted.size(); ++i)
+        EXPECT_TRUE (samePixels (adjusted[i], store->adjustBrightnessContrast (decoded[i], 0.25f, -0.15f))) << "member " << i;
 }
 
 TEST (SharedImageStore, RequestsArrivingDuringARenderAreServedInOrderWithTheirOwnCallbacks)

@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,14 +21,20 @@
 
     Requests are handed over under a lock and served one at a time, in order: a threaded
     request that arrives while a re-render runs waits its turn and gets its own callback; a
-    synchronous one waits until the running re-render has its pixels, then renders. Every
-    re-render decodes afresh into a set of its own and then replaces the ten members at once.
-    The store's thread replaces them and then calls the callbacks while it holds the
-    message-manager lock, so editors that read the members on the message thread never see a
-    half-replaced set, and a callback's own juce::MessageManagerLock is granted at once. That
-    wait for the message thread gives up when the store is destroyed meanwhile (its destructor
-    stops the thread and waits for it), and the callbacks are then not called. A callback
-    must still check that what it refers to (a window) exists.
+    synchronous one stops the running re-render from starting further images, waits for the
+    images being decoded, then renders. Every re-render decodes afresh.
+
+    The synchronous form decodes a whole set side by side and replaces the ten members at
+    once. The threaded form decodes at most two images at a time, largest first, and starts an
+    image only while the images in flight fit in one image set; each finished image replaces
+    its member (releasing the old one) while the store's thread holds the message-manager
+    lock, so the memory peak stays near the held set plus the images in flight. An editor
+    that reads the members on the message thread meanwhile sees each one whole, old or new.
+    The callbacks are then called while the store's thread still holds the message-manager
+    lock, so a callback's own juce::MessageManagerLock is granted at once. Each wait for the
+    message thread gives up when the store is destroyed meanwhile (its destructor stops the
+    thread and waits for it), and the callbacks are then not called. A callback must still
+    check that what it refers to (a window) exists.
 */
 class SharedData : public juce::Thread
 {
@@ -77,27 +85,41 @@ private:
     SharedData();
 
     using ImageSet = std::array<juce::Image, numImages>;
+    struct ThreadedRender;
 
+    static juce::Image decodeImage (size_t index, float brightness, float contrast,
+                                    std::function<void()> atInputEnd = nullptr);
     static ImageSet decodeImageSet (float brightness, float contrast);
+    juce::Image& member (size_t index) noexcept;
     void publish (ImageSet& images, std::uint64_t ticket);
     void renderSynchronously (float newBrightness, float newContrast);
+    bool renderOneByOne (float newBrightness, float newContrast, std::uint64_t ticket,
+                         const std::vector<std::function<void()>>& callbacks);
+    void decodeForRender (ThreadedRender& render, bool publishEachItself);
+    bool publishReady (ThreadedRender& render, const std::vector<std::function<void()>>* callbacks);
 
     // The last request, as a record; what the thread serves is the pending request below.
     float brightness = 0.0f;
     float contrast = 0.0f;
     std::function<void()> onFinished;
 
+    // Requests and the scheduling of the threaded render's decodes.
     std::mutex requestLock;
+    std::condition_variable requestChanged;
     bool requestPending = false;
     float pendingBrightness = 0.0f;
     float pendingContrast = 0.0f;
     std::vector<std::function<void()>> pendingCallbacks;
     bool workerActive = false;
     std::uint64_t nextTicket = 0;
+    int synchronousRenders = 0;       // waiting or running
+    std::uint64_t latestSynchronousTicket = 0;
+    int threadedDecodes = 0;          // images being decoded for the thread right now
+    bool stopping = false;
 
-    std::mutex renderLock;  // one re-render's pixel work at a time
-    std::mutex publishLock; // the replacement of the ten members
-    std::uint64_t publishedTicket = 0;
+    std::mutex synchronousLock;       // one synchronous render's pixel work at a time
+    std::mutex publishLock;           // the replacement of the members
+    std::array<std::uint64_t, numImages> memberTickets {};
     std::mutex startLock;
 
     std::atomic<int> numSetsDecoded { 0 };

@@ -5,13 +5,12 @@
 #include "plugin/HostTransport.h"
 #include "plugin/PlinthVantaBuses.h"
 #include "plugin/PlinthVantaIdentity.h"
+#include "trellis/audio/MakerSettingsKeys.h"
 #include "trellis/audio/ProtectedLiteral.h"
 #include "trellis/audio/SharedConstants.h"
 
 namespace
 {
-const juce::String leftHandedMouseKey { "BM-LHMouse" };
-const juce::String accelerateGuiKey { "BM-AccelerateGUI" };
 const juce::String windowSizeKey { "WindowSize" };
 const juce::String brightnessKey { "Brightness" };
 const juce::String contrastKey { "Contrast" };
@@ -184,8 +183,8 @@ juce::AudioProcessorEditor* PlinthVantaProcessor::createEditor()
 void PlinthVantaProcessor::loadGlobalSettings()
 {
     settings.reloadMakerSettings();
-    leftHandedMouse = settings.getMakerBool (leftHandedMouseKey, false);
-    accelerateGui = settings.getMakerBool (accelerateGuiKey, false);
+    leftHandedMouse = settings.getMakerBool (TRELLIS_PROTECTED_LITERAL (trellis::makerkeys::leftHandedMouse), false);
+    accelerateGui = settings.getMakerBool (TRELLIS_PROTECTED_LITERAL (trellis::makerkeys::accelerateGui), false);
 
     settings.reloadPluginSettings();
     windowSize = juce::jlimit (0.5, 2.0, settings.getPluginDouble (windowSizeKey, 1.0));

@@ -237,8 +237,10 @@ void PlinthVantaPluginWindow::savePreset()
     const auto currentFile = fileFor (current);
     const auto fileName = currentFile == juce::File() ? juce::String() : currentFile.getFileName();
 
-    const auto proposal = juce::File (windowSettings.getPresetsFolder().getFullPathName()
-                                      + TRELLIS_PROTECTED_LITERAL ("/User/") + fileName);
+    // with no name to offer, the dialog starts in the user's folder itself rather than
+    // proposing a file named after that folder
+    const juce::File saveFolder (windowSettings.getPresetsFolder().getFullPathName() + TRELLIS_PROTECTED_LITERAL ("/User/"));
+    const auto proposal = fileName.isEmpty() ? saveFolder : saveFolder.getChildFile (fileName);
 
     // the shipped presets are never offered for overwriting: a copy goes to the user's folder
     const juce::String factoryWord = TRELLIS_PROTECTED_LITERAL ("factory");
@@ -247,7 +249,7 @@ void PlinthVantaPluginWindow::savePreset()
                               && currentFile.existsAsFile();
 
     if (! mayOverwrite)
-        proposal.getParentDirectory().createDirectory();
+        saveFolder.createDirectory();
 
     const auto start = mayOverwrite ? currentFile : proposal;
 

@@ -299,13 +299,15 @@ TEST_F (TopBarTest, SaveProposesTheFileOnlyWhenItMayBeOverwritten)
     writePreset (factory.getChildFile ("Shipped.brp"), 0.3f);
     window->getPresetBox().rebuildMenu (false);
 
-    struct Case { juce::String current; juce::File expectedStart; };
+    // startFolder: where the dialog opens, which must exist for it to open there
+    struct Case { juce::String current; juce::File expectedStart, startFolder; };
     const Case cases[] {
-        { presets.getChildFile ("Preset 2.brp").getFullPathName(), presets.getChildFile ("Preset 2.brp") },
+        // Init names no listed file: nothing is offered for overwriting, and the dialog starts
+        // in the user's folder itself, made for it
+        { "Init", presets.getChildFile ("User"), presets.getChildFile ("User") },
+        { presets.getChildFile ("Preset 2.brp").getFullPathName(), presets.getChildFile ("Preset 2.brp"), presets },
         // a shipped preset: its name, in the user's folder, whatever the case of the word
-        { factory.getChildFile ("Shipped.brp").getFullPathName(), presets.getChildFile ("User/Shipped.brp") },
-        // Init names no listed file: nothing is offered for overwriting
-        { "Init", presets.getChildFile ("User") },
+        { factory.getChildFile ("Shipped.brp").getFullPathName(), presets.getChildFile ("User/Shipped.brp"), presets.getChildFile ("User") },
     };
 
     for (const auto& c : cases)
@@ -315,6 +317,7 @@ TEST_F (TopBarTest, SaveProposesTheFileOnlyWhenItMayBeOverwritten)
         window->savePreset();
 
         EXPECT_EQ (desktop.startFile, c.expectedStart) << c.current;
+        EXPECT_TRUE (c.startFolder.isDirectory()) << c.current;
         EXPECT_EQ (desktop.filePattern, "*.brp");
         EXPECT_EQ (desktop.dialogTitle, "Save Preset");
     }

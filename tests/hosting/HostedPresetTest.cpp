@@ -432,17 +432,17 @@ TEST_F (HostedPresets, SavedThroughTheEditorAndChosenInThePresetBoxTheParameters
     ASSERT_TRUE (setThroughHost (&Setting::saved)) << "the plug-in never took the values to save";
     picture ("before-save");
 
-    // Save: the user answers the dialog with a new file in the folder for their own presets.
+    // Save: the user types a new name, without the extension, in the folder for their own
+    // presets; the file is saved where the preset box lists it.
     const auto presetFile = userPresetsFolder().getChildFile (presetName + ".brp");
-    ASSERT_TRUE (clickSave (presetFile)) << "Save opened no dialog";
+    ASSERT_TRUE (clickSave (userPresetsFolder().getChildFile (presetName))) << "Save opened no dialog";
     ASSERT_TRUE (pumpUntil ([&] { return fileHolds (presetFile, &Setting::saved) && presetInState() == presetFile.getFullPathName(); },
                             patience))
         << "no preset saved as " << presetFile.getFullPathName();
 
     const auto asked = standInDialog->howItWasAsked();
     ASSERT_FALSE (asked.isEmpty());
-    EXPECT_TRUE (juce::File (asked[0]).isAChildOf (presetsFolder()) || juce::File (asked[0]) == presetsFolder())
-        << "the dialog opens in " << asked[0] << ", outside the presets folder";
+    EXPECT_EQ (asked[0], userPresetsFolder().getFullPathName()) << "with Init current the dialog opens in the user's folder";
 
     for (const auto* argument : { "--file-selection", "--save", "--confirm-overwrite", "--title=Save Preset", "--file-filter=*.brp" })
         EXPECT_TRUE (asked.contains (argument)) << argument << " missing in " << asked.joinIntoString (" ").toStdString();

@@ -268,6 +268,32 @@ TEST (MessageBoxes, ShowsAnErrorWithOneButton)
     EXPECT_TRUE (overlaytest::pumpUntil ([] { return openAlertWindow() == nullptr; }));
 }
 
+TEST (FileDialogs, ANameWithoutThePatternsExtensionGetsIt)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+
+    struct Case { const char* typed; const char* pattern; const char* saved; };
+    const Case cases[] {
+        { "Warm Pad", "*.brp", "Warm Pad.brp" },
+        { "Warm Pad.brp", "*.brp", "Warm Pad.brp" },
+        { "Warm Pad.BRP", "*.brp", "Warm Pad.BRP" },
+        // a dot in the name is not an extension of the pattern's kind
+        { "Pad v1.2", "*.brp", "Pad v1.2.brp" },
+        { "Notes.txt", "*.brp", "Notes.txt.brp" },
+        // patterns that name no single extension leave the name alone
+        { "Warm Pad", "*", "Warm Pad" },
+        { "Warm Pad", "*.brp;*.xml", "Warm Pad" },
+        { "Warm Pad", "", "Warm Pad" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (trellis::FileDialogs::withPatternExtension (folder.getChildFile (c.typed), c.pattern),
+                   folder.getChildFile (c.saved))
+            << c.typed << " with " << c.pattern;
+
+    EXPECT_EQ (trellis::FileDialogs::withPatternExtension ({}, "*.brp"), juce::File()) << "a cancelled dialog stays cancelled";
+}
+
 TEST (FileDialogs, ClosingTheDialogByItsOwnerSendsNoResult)
 {
     bool called = false;

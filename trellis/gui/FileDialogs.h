@@ -12,6 +12,10 @@ namespace trellis
 
 /** The system's file chooser, asked for a file to save to.
 
+    The chosen name is completed with the pattern's extension when it lacks it; when the
+    completed name is a file that exists, the user is asked before it is chosen, since the
+    dialog's own warning only covered the name as typed.
+
     The dialog lasts as long as the object that askForFileToSave returns: destroying it
     closes the dialog, and its completion never runs, so an owner that keeps the object as
     a member is never called back after its end. Message thread only.
@@ -33,6 +37,11 @@ public:
                                                              const juce::String& pattern, Completion done) = 0;
 
     static FileDialogs& getSystemInstance();
+
+    /** chosen with the extension of a single "*.ext" pattern added when it does not end in
+        it, as the Windows dialog does by itself: a name typed without it ("Pad v1.2") must not
+        be saved where the pattern never lists it. Any other pattern keeps chosen as it is. */
+    static juce::File withPatternExtension (const juce::File& chosen, const juce::String& pattern);
 };
 
 } // namespace trellis

@@ -31,7 +31,13 @@ AboutWindow::~AboutWindow()
 
 juce::String AboutWindow::getVersionLine()
 {
-    return juce::String (TRELLIS_PROTECTED_LITERAL ("Version ")) + PlinthVantaIdentity::version + TRELLIS_PROTECTED_LITERAL (" (Linux,")
+   #if JUCE_WINDOWS
+    const auto* platform = TRELLIS_PROTECTED_LITERAL (" (Windows,");
+   #else
+    const auto* platform = TRELLIS_PROTECTED_LITERAL (" (Linux,");
+   #endif
+
+    return juce::String (TRELLIS_PROTECTED_LITERAL ("Version ")) + PlinthVantaIdentity::version + platform
            + trellis::constants::versionSuffix + ")";
 }
 

@@ -39,7 +39,7 @@ public:
     const juce::Label& getCreditName (int index) const { return creditNames[(size_t) index]; }
     const juce::Drawable* getLogo() const noexcept { return logo.get(); }
 
-    /** "Version 1.2.0 (Linux, x64)" */
+    /** "Version 1.2.0 (Linux, x64)"; "(Windows, x64)" in the Windows build. */
     static juce::String getVersionLine();
 
     void mouseDown (const juce::MouseEvent&) override;

@@ -7,8 +7,10 @@ std::unique_ptr<juce::AudioPluginFormat> makeFormat (HostedPlugin::Format format
     if (format == HostedPlugin::Format::vst3)
         return std::make_unique<juce::VST3PluginFormat>();
 
+   #if JUCE_PLUGINHOST_LV2
     if (format == HostedPlugin::Format::lv2)
         return std::make_unique<juce::LV2PluginFormat>();
+   #endif
 
     return std::make_unique<juce::VSTPluginFormat>();
 }

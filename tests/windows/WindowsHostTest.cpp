@@ -1,0 +1,270 @@
+// What the Linux hosting tests cannot show for the Windows DLLs: their entry points, texts
+// that cross the DLL boundary as UTF-16, a block with the side chain, the data folder that
+// the shell names, and the editor in a window of the host's. Runs under Wine, on a worker
+// thread while the main thread dispatches messages (WindowsHostMain.cpp).
+
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include <windows.h>
+#include <shlobj.h>
+
+namespace
+{
+using Format = HostedPlugin::Format;
+using Set = juce::AudioChannelSet;
+
+juce::String pathOf (Format format)
+{
+    return format == Format::vst3 ? PLINTH_VST3_PATH : PLINTH_VST2_PATH;
+}
+
+std::string nameOf (const ::testing::TestParamInfo<Format>& info)
+{
+    return HostedPlugin::formatName (info.param).toStdString();
+}
+
+/** Runs a function on the message thread and waits for it. */
+void onMessageThread (std::function<void()> function)
+{
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread (
+        [] (void* data) -> void*
+        {
+            (*static_cast<std::function<void()>*> (data)) ();
+            return nullptr;
+        },
+        &function);
+}
+
+/** What the shell gives the plug-in as the machine's shared documents folder. */
+juce::File commonDocumentsFolder()
+{
+    WCHAR buffer[MAX_PATH + 1] = {};
+
+    if (! SHGetSpecialFolderPathW (nullptr, buffer, CSIDL_COMMON_DOCUMENTS, FALSE))
+        return {};
+
+    return juce::File (juce::String (buffer));
+}
+
+/** How many different colours the screen shows inside a window's client area: a handful for
+    an empty or unpainted window, thousands for the editor's artwork. */
+int coloursShownIn (HWND window)
+{
+    RECT client {};
+    GetClientRect (window, &client);
+    POINT origin { 0, 0 };
+    ClientToScreen (window, &origin);
+    const auto width = (int) (client.right - client.left), height = (int) (client.bottom - client.top);
+
+    if (width <= 0 || height <= 0)
+        return 0;
+
+    HDC screen = GetDC (nullptr);
+    HDC memory = CreateCompatibleDC (screen);
+    HBITMAP bitmap = CreateCompatibleBitmap (screen, width, height);
+    auto* previous = SelectObject (memory, bitmap);
+    BitBlt (memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+    SelectObject (memory, previous);
+
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof (info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> pixels ((size_t) (width * height));
+    GetDIBits (memory, bitmap, 0, (UINT) height, pixels.data(), &info, DIB_RGB_COLORS);
+
+    DeleteObject (bitmap);
+    DeleteDC (memory);
+    ReleaseDC (nullptr, screen);
+
+    std::set<DWORD> colours;
+
+    for (auto pixel : pixels)
+        colours.insert (pixel & 0xffffffu);
+
+    return (int) colours.size();
+}
+
+constexpr int rateIndex = 0, phaseIndex = 1, waveIndex = 2, vantaIndex = 8, speedIndex = 9;
+} // namespace
+
+class WindowsPlugin : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        juce::String error;
+        plugin = HostedPlugin::load (GetParam(), pathOf (GetParam()), 48000.0, 512, error);
+        ASSERT_NE (plugin, nullptr) << error;
+    }
+
+    void TearDown() override
+    {
+        plugin.reset();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST_P (WindowsPlugin, ExportsTheEntryPointsOfItsFormat)
+{
+    juce::DynamicLibrary library;
+    ASSERT_TRUE (library.open (pathOf (GetParam())));
+
+    const auto names = GetParam() == Format::vst3 ? juce::StringArray { "GetPluginFactory", "InitDll", "ExitDll" }
+                                                  : juce::StringArray { "VSTPluginMain" };
+
+    for (const auto& name : names)
+        EXPECT_NE (library.getFunction (name), nullptr) << name;
+}
+
+TEST_P (WindowsPlugin, FormatsAndParsesTextsThroughTheDll)
+{
+    struct Case
+    {
+        int index;
+        float value;
+        const char* text;
+    };
+
+    const Case cases[] { { rateIndex, 0.0f, "4 BARS" },        { rateIndex, 1.0f, "1/32" },
+                         { phaseIndex, 0.5f, "180\xc2\xb0" },  { waveIndex, 0.5f, "SQUARE" },
+                         { vantaIndex, 0.0f, "Stop" },         { speedIndex, 1.0f, "10.00sec" } };
+
+    for (const auto& c : cases)
+    {
+        auto* parameter = plugin->getParameters()[c.index];
+        const auto expected = juce::String (juce::CharPointer_UTF8 (c.text));
+
+        if (GetParam() == Format::vst3)
+        {
+            EXPECT_EQ (parameter->getText (c.value, 100), expected) << c.index;
+            EXPECT_EQ (parameter->getText (parameter->getValueForText (expected), 100), expected) << c.index;
+        }
+        else
+        {
+            // a VST2 plug-in only formats its current value
+            parameter->setValueNotifyingHost (c.value);
+            EXPECT_EQ (parameter->getCurrentValueAsText(), expected) << c.index;
+        }
+    }
+}
+
+TEST_P (WindowsPlugin, ProcessesABlockWithTheSideChainAndReportsItsLatency)
+{
+    if (GetParam() == Format::vst3)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses = { Set::stereo(), Set::stereo() };
+        layout.outputBuses = { Set::stereo() };
+        ASSERT_TRUE (plugin->setBusesLayout (layout));
+    }
+
+    // the VST2 plug-in always has the side-chain pair after the main pair
+    ASSERT_EQ (plugin->getTotalNumInputChannels(), 4);
+    ASSERT_EQ (plugin->getTotalNumOutputChannels(), 2);
+
+    plugin->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (4, 512);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto t = (float) (block * 512 + i) / 48000.0f;
+            buffer.setSample (0, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * t));
+            buffer.setSample (1, i, -buffer.getSample (0, i));
+            buffer.setSample (2, i, 0.25f * std::sin (2.0f * juce::MathConstants<float>::pi * 110.0f * t));
+            buffer.setSample (3, i, buffer.getSample (2, i));
+        }
+
+        plugin->processBlock (buffer, midi);
+
+        auto peak = 0.0f;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << "block " << block << ", channel " << channel;
+                peak = juce::jmax (peak, std::abs (buffer.getSample (channel, i)));
+            }
+        }
+
+        EXPECT_LE (peak, 2.0f) << "block " << block;
+    }
+
+    // the latency news reaches the host through the message thread
+    juce::Thread::sleep (300);
+    EXPECT_EQ (plugin->getLatencySamples(), 3);
+    plugin->releaseResources();
+}
+
+TEST_P (WindowsPlugin, KeepsItsDataUnderTheCommonDocumentsFolder)
+{
+    const auto documents = commonDocumentsFolder();
+    ASSERT_TRUE (documents.isDirectory()) << documents.getFullPathName();
+    EXPECT_TRUE (documents.getChildFile ("Brightmoss").isDirectory()) << documents.getFullPathName();
+}
+
+TEST_P (WindowsPlugin, OpensAndClosesItsEditorInAHostWindow)
+{
+    ASSERT_TRUE (plugin->hasEditor());
+
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        std::unique_ptr<juce::DocumentWindow> window;
+
+        onMessageThread ([&]
+        {
+            editor.reset (plugin->createEditorIfNeeded());
+
+            if (editor == nullptr)
+                return;
+
+            window = std::make_unique<juce::DocumentWindow> ("Plinth Windows test host", juce::Colours::darkgrey, 0);
+            window->setContentNonOwned (editor.get(), true);
+            window->setTopLeftPosition (0, 0);
+            window->setVisible (true);
+        });
+
+        ASSERT_NE (editor, nullptr) << "opening " << opening;
+
+        // the editor builds its widgets and draws its first frames meanwhile
+        juce::Thread::sleep (1000);
+
+        onMessageThread ([&]
+        {
+            EXPECT_TRUE (window->isShowing());
+            EXPECT_NE (window->getPeer(), nullptr);
+            EXPECT_EQ (editor->getWidth(), 480);
+            EXPECT_EQ (editor->getHeight(), 460);
+            EXPECT_EQ (plugin->getActiveEditor(), editor.get());
+            EXPECT_GT (coloursShownIn ((HWND) window->getPeer()->getNativeHandle()), 1000) << "the artwork is not on screen";
+
+            window->clearContentComponent();
+            editor.reset();
+            window.reset();
+            EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+        });
+
+        juce::Thread::sleep (100);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, WindowsPlugin, ::testing::Values (Format::vst3, Format::vst2), nameOf);

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Runs a Windows test program under Wine on a virtual display.
+# Usage: run-under-wine.sh WINEPREFIX PROGRAM [ARGUMENTS...]
+#   The prefix is made on first use (Wine's first start takes a while) and kept: it is the
+#   test machine's C: drive, so the plug-ins' data folder lives there, never in the user's
+#   own Wine set-up.
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+    echo "usage: $0 WINEPREFIX PROGRAM [ARGUMENTS...]" >&2
+    exit 2
+fi
+
+export WINEPREFIX=$(realpath -m "$1")
+shift
+export WINEDEBUG=-all
+# No Mono or Gecko installer prompts: nothing here needs .NET or a web engine.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export PLINTH_TEST_ISOLATED=1
+
+# Debian's wine64 package alone installs its loader and server outside the PATH.
+find_tool() {
+    local name
+    for name in "$@"; do
+        if command -v "$name" 2>/dev/null; then return 0; fi
+        if [ -x "/usr/lib/wine/$name" ]; then echo "/usr/lib/wine/$name"; return 0; fi
+    done
+    return 0
+}
+wine=$(find_tool wine64 wine)
+wineserver=$(find_tool wineserver wineserver64)
+if [ -z "$wine" ] || [ -z "$wineserver" ]; then
+    echo "$0: Wine is missing; run tools/install-dependencies.sh" >&2
+    exit 1
+fi
+
+ready=$WINEPREFIX/plinth-prefix-ready
+if [ ! -f "$ready" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    "$wine" wineboot --init >/dev/null 2>&1 || true
+    # Windows open inside a desktop window of Wine's own: without a window manager on the
+    # virtual display, hiding a top-level X window waits seconds for an answer that never comes.
+    "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || true
+    "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1 || true
+    "$wineserver" --wait
+    if [ ! -f "$WINEPREFIX/system.reg" ] || ! grep -q '"Default"="1280x1024"' "$WINEPREFIX/user.reg"; then
+        echo "$0: Wine could not make its prefix in $WINEPREFIX" >&2
+        exit 1
+    fi
+    touch "$ready"
+fi
+
+# The program and Wine's own desktop process share the display; the server is waited for
+# inside it, so nothing of this run outlives the display. A program that hangs is ended
+# after PLINTH_WINE_TIMEOUT seconds, with every process of this prefix.
+export PLINTH_WINE="$wine" PLINTH_WINESERVER="$wineserver"
+export PLINTH_WINE_TIMEOUT=${PLINTH_WINE_TIMEOUT:-240}
+exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    status=0
+    timeout "$PLINTH_WINE_TIMEOUT" "$PLINTH_WINE" "$@" || status=$?
+    if [ "$status" -eq 124 ]; then
+        echo "run-under-wine: $1 did not finish within $PLINTH_WINE_TIMEOUT s" >&2
+        "$PLINTH_WINESERVER" --kill || true
+    fi
+    "$PLINTH_WINESERVER" --wait || true
+    exit $status' run-under-wine "$@"

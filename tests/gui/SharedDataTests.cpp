@@ -391,6 +391,36 @@ TEST (SharedImageStore, SynchronousRequestDuringAThreadedRenderKeepsItsCallbackA
     EXPECT_TRUE (samePixels (store->speedKnobImage, adjustedPixelByPixel (decoded, -0.1f, 0.2f)));
 }
 
+TEST (SharedImageStore, SynchronousRequestOnTheMessageThreadMidRenderNeitherWaitsForeverNorLoses)
+{
+    const auto store = SharedData::getInstance();
+    store->applyBrightnessContrast (0.0f, 0.0f, nullptr);
+    const auto decodedGears = store->gearsImage;
+    const auto decodedKnob = store->mainKnobImage;
+    const auto decodedBackground = store->backgroundImage;
+    const auto decodedSmall = store->smallKnobImage;
+    std::atomic<int> calls { 0 };
+
+    store->applyBrightnessContrast (0.35f, 0.1f, [&] { ++calls; });
+
+    // Once the thread has replaced a first image it wants the message thread for each further
+    // one, and its decodes may be waiting for room: the synchronous render here must not wait
+    // for either.
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return store->backgroundImage != decodedBackground
+                                                  || store->smallKnobImage != decodedSmall; }));
+    store->applyBrightnessContrast (-0.2f, 0.3f, nullptr);
+
+    EXPECT_TRUE (samePixels (store->mainKnobImage, store->adjustBrightnessContrast (decodedKnob, -0.2f, 0.3f)));
+    EXPECT_TRUE (samePixels (store->gearsImage, store->adjustBrightnessContrast (decodedGears, -0.2f, 0.3f)));
+    ASSERT_TRUE (guitest::pumpUntil ([&] { return calls.load() == 1; }));
+    guitest::pumpMessages (50);
+
+    EXPECT_EQ (calls.load(), 1);
+    EXPECT_TRUE (samePixels (store->mainKnobImage, store->adjustBrightnessContrast (decodedKnob, -0.2f, 0.3f)))
+        << "nothing of the threaded render lands after the synchronous one";
+    EXPECT_TRUE (samePixels (store->backgroundImage, store->adjustBrightnessContrast (decodedBackground, -0.2f, 0.3f)));
+}
+
 TEST (SharedImageStore, ReleasingTheStoreDuringARenderWaitsForItWithoutCallingBack)
 {
     std::atomic<int> calls { 0 };

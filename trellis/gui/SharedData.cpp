@@ -135,7 +135,8 @@ struct SharedData::ThreadedRender
     std::array<size_t, numImages> outputCost {};
     size_t budget = 0;                     // what may be in flight beside the held set
     std::vector<size_t> remaining;         // largest first
-    size_t inFlight = 0;                   // decodes running, and finished images not yet published
+    size_t inFlight = 0;                   // held by running decodes and unpublished images
+    std::array<bool, numImages> readingInput {}; // started, and their output not yet let through
     int decodeLoops = 0;
     bool abandoned = false;
     std::vector<Finished> finished;
@@ -203,20 +204,20 @@ juce::Image& SharedData::member (size_t index) noexcept
     }
 }
 
-juce::Image SharedData::decodeImage (size_t index, float brightness, float contrast, std::function<void()> atInputEnd)
+juce::Image SharedData::loadImage (size_t index, std::function<void()> atInputEnd)
 {
     const auto& source = embeddedImages()[index];
-    juce::Image image;
 
     if (atInputEnd == nullptr)
-    {
-        image = juce::ImageFileFormat::loadFrom (source.data, (size_t) source.size);
-    }
-    else
-    {
-        InputEndHook input (source, std::move (atInputEnd));
-        image = juce::ImageFileFormat::loadFrom (input);
-    }
+        return juce::ImageFileFormat::loadFrom (source.data, (size_t) source.size);
+
+    InputEndHook input (source, std::move (atInputEnd));
+    return juce::ImageFileFormat::loadFrom (input);
+}
+
+juce::Image SharedData::decodeImage (size_t index, float brightness, float contrast)
+{
+    auto image = loadImage (index);
 
     // A fresh decode shares its pixels with nobody, so it can be adjusted where it is.
     if (brightness != 0.0f || contrast != 0.0f)
@@ -640,11 +641,20 @@ void SharedData::decodeForRender (ThreadedRender& render, bool publishEachItself
             if (synchronousRenders > 0)
                 return false;
 
-            // The largest image whose whole decode fits beside those in flight; one always may run.
-            next = std::find_if (render.remaining.begin(), render.remaining.end(), [&render] (size_t index)
+            // The largest image whose input fits beside what is in flight while keeping room
+            // for the largest output still to come of those reading theirs; its own output
+            // waits for room at the end of its input. One always may run.
+            size_t largestOutputToCome = 0;
+
+            for (size_t i = 0; i < numImages; ++i)
+                if (render.readingInput[i])
+                    largestOutputToCome = std::max (largestOutputToCome, render.outputCost[i]);
+
+            next = std::find_if (render.remaining.begin(), render.remaining.end(), [&] (size_t index)
             {
                 return render.inFlight == 0
-                    || render.inFlight + render.readingCost[index] + render.outputCost[index] <= render.budget;
+                    || (render.inFlight + render.readingCost[index] + largestOutputToCome <= render.budget
+                        && render.readingCost[index] + render.outputCost[index] <= render.budget);
             });
 
             return next != render.remaining.end();
@@ -657,12 +667,13 @@ void SharedData::decodeForRender (ThreadedRender& render, bool publishEachItself
         render.remaining.erase (next);
         auto reserved = render.readingCost[index];
         render.inFlight += reserved;
+        render.readingInput[index] = true;
         ++threadedDecodes;
         lock.unlock();
 
         // Once its input is read, the decode goes on when its output fits too, or when nothing
-        // else is in flight. Whatever was admitted after it fits with it, so one always can.
-        auto image = decodeImage (index, render.brightness, render.contrast, [this, &render, &reserved, index]
+        // else is in flight. Admission kept room for the largest, so one of those waiting always can.
+        auto image = loadImage (index, [this, &render, &reserved, index]
         {
             std::unique_lock<std::mutex> gateLock (requestLock);
             requestChanged.wait (gateLock, [&]
@@ -673,13 +684,25 @@ void SharedData::decodeForRender (ThreadedRender& render, bool publishEachItself
 
             render.inFlight += render.outputCost[index];
             reserved += render.outputCost[index];
+            render.readingInput[index] = false;
         });
 
         const auto bytes = bytesOf (image);
 
+        {
+            // The loader has released its buffers: only the image is left to adjust.
+            const std::lock_guard<std::mutex> loaded (requestLock);
+            render.inFlight = render.inFlight + bytes - reserved;
+            render.readingInput[index] = false; // also when the input end was never reached
+        }
+
+        requestChanged.notify_all();
+
+        if (render.brightness != 0.0f || render.contrast != 0.0f)
+            adjustPixels (image, render.brightness, render.contrast);
+
         lock.lock();
         --threadedDecodes;
-        render.inFlight = render.inFlight + bytes - reserved;
         render.finished.push_back ({ index, std::move (image), bytes });
         requestChanged.notify_all();
 
@@ -737,13 +760,32 @@ bool SharedData::publishReady (ThreadedRender& render, const std::vector<std::fu
             if (render.ticket >= memberTickets[done.index])
             {
                 memberTickets[done.index] = render.ticket;
-                member (done.index) = std::move (done.image); // releases the old image
+                std::swap (member (done.index), done.image); // the batch now holds the old image
             }
 
             released += done.bytes;
         }
     }
 
+    auto allCalled = true;
+
+    if (callbacks != nullptr)
+    {
+        for (auto& callback : *callbacks)
+        {
+            if (threadShouldExit())
+            {
+                allCalled = false;
+                break;
+            }
+
+            if (callback)
+                callback();
+        }
+    }
+
+    // The old images are released once the message thread goes on.
+    messageThreadLock.reset();
     batch.clear();
 
     {
@@ -752,20 +794,7 @@ bool SharedData::publishReady (ThreadedRender& render, const std::vector<std::fu
     }
 
     requestChanged.notify_all();
-
-    if (callbacks != nullptr)
-    {
-        for (auto& callback : *callbacks)
-        {
-            if (threadShouldExit())
-                return false;
-
-            if (callback)
-                callback();
-        }
-    }
-
-    return true;
+    return allCalled;
 }
 //==============================================================================
 juce::Image SharedData::adjustBrightnessContrast (const juce::Image& image, float newBrightness, float newContrast) const

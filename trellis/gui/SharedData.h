@@ -25,11 +25,13 @@
     images being decoded, then renders. Every re-render decodes afresh.
 
     The synchronous form decodes a whole set side by side and replaces the ten members at
-    once. The threaded form decodes at most two images at a time, largest first, and starts an
-    image only while the images in flight fit in one image set; each finished image replaces
-    its member (releasing the old one) while the store's thread holds the message-manager
-    lock, so the memory peak stays near the held set plus the images in flight. An editor
-    that reads the members on the message thread meanwhile sees each one whole, old or new.
+    once. The threaded form decodes at most two images at a time, largest first, and keeps
+    what its decodes hold (the loaders' buffers included) within 85 % of an image set: an image
+    starts only when its input buffers fit, and a decode that has read its input goes on only
+    when its output fits too. Each finished image replaces its member (releasing the old one)
+    while the store's thread holds the message-manager lock, so the memory peak stays below
+    the held set plus one set. An editor that reads the members on the message thread
+    meanwhile sees each one whole, old or new.
     The callbacks are then called while the store's thread still holds the message-manager
     lock, so a callback's own juce::MessageManagerLock is granted at once. Each wait for the
     message thread gives up when the store is destroyed meanwhile (its destructor stops the
@@ -87,8 +89,8 @@ private:
     using ImageSet = std::array<juce::Image, numImages>;
     struct ThreadedRender;
 
-    static juce::Image decodeImage (size_t index, float brightness, float contrast,
-                                    std::function<void()> atInputEnd = nullptr);
+    static juce::Image loadImage (size_t index, std::function<void()> atInputEnd = nullptr);
+    static juce::Image decodeImage (size_t index, float brightness, float contrast);
     static ImageSet decodeImageSet (float brightness, float contrast);
     juce::Image& member (size_t index) noexcept;
     void publish (ImageSet& images, std::uint64_t ticket);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #if defined(__has_feature)
  #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
@@ -221,18 +222,28 @@ BENCHMARK (BM_ImageStoreLaterInstance)->Unit (benchmark::kMicrosecond)->UseRealT
 // as in a host. Reports the peak memory above what the held image set already takes, counted
 // two ways: the heap's live bytes (every allocation, decoders' scratch included; peakSets is
 // the held set plus that peak, in image sets) and the resident set's high-water mark, which
-// understates it when the allocator reuses pages it kept from earlier decodes.
+// understates it when the allocator reuses pages it kept from earlier decodes. With the
+// argument 1 a window's widgets hold copies of the ten images until the callback, as an open
+// editor does until it rebuilds them, so the old images outlive their replacement.
 static void BM_ImageStoreThreadedRerender (benchmark::State& state)
 {
     startFramework();
     const auto store = SharedData::getInstance();
     const auto setMegabytes = imageSetMegabytes (*store);
+    const auto windowHoldsImages = state.range (0) != 0;
     double worstExtraMegabytes = 0.0;
     double worstHeapExtraMegabytes = 0.0;
 
     for (auto _ : state)
     {
         state.PauseTiming();
+        std::vector<juce::Image> widgets;
+
+        if (windowHoldsImages)
+            widgets = { store->backgroundImage, store->mainKnobImage, store->bipolarKnobImage, store->speedKnobImage,
+                        store->smallKnobImage, store->sidechainOffImage, store->sidechainOnImage,
+                        store->startStopOffImage, store->startStopOnImage, store->gearsImage };
+
         const auto before = statusKilobytes ("VmRSS:");
         resetPeakMemory();
         const auto heapBefore = HeapCount::restartPeak();
@@ -248,6 +259,7 @@ static void BM_ImageStoreThreadedRerender (benchmark::State& state)
         worstExtraMegabytes = std::max (worstExtraMegabytes, (double) (statusKilobytes ("VmHWM:") - before) / 1024.0);
         worstHeapExtraMegabytes = std::max (worstHeapExtraMegabytes,
                                             (double) (HeapCount::peak.load() - heapBefore) / (1024.0 * 1024.0));
+        widgets.clear(); // the rebuild lets go of the old images
         state.ResumeTiming();
     }
 
@@ -260,4 +272,4 @@ static void BM_ImageStoreThreadedRerender (benchmark::State& state)
         state.counters["peakSets"] = (setMegabytes + worstHeapExtraMegabytes) / setMegabytes;
     }
 }
-BENCHMARK (BM_ImageStoreThreadedRerender)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
+BENCHMARK (BM_ImageStoreThreadedRerender)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);

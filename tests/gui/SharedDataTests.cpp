@@ -135,7 +135,7 @@ TEST (ImageAdjustment, RowsGiveExactlyThePixelByPixelResult)
     {
         const auto source = randomImage (format, 61, 47, 7 + (int) format);
 
-        for (const auto [brightness, contrast] : { std::pair { 0.3f, 0.0f }, { 0.0f, 0.3f }, { -0.25f, 0.45f },
+        for (const auto& [brightness, contrast] : { std::pair { 0.3f, 0.0f }, { 0.0f, 0.3f }, { -0.25f, 0.45f },
                                                    { 0.5f, -0.5f }, { -0.05f, -0.12f } })
         {
             auto fast = source.createCopy();

@@ -529,7 +529,8 @@ bool SharedData::renderOneByOne (float newBrightness, float newContrast, std::ui
         }
     }
 
-    // The peak stays below two sets, with room for the allocator's own keeping.
+    // The decodes hold at most 85 % of a set beside the held one, so the peak stays below two
+    // sets with room for what the allocator keeps of its own.
     render.budget = render.budget / 20 * 17;
 
     std::stable_sort (render.remaining.begin(), render.remaining.end(), [&render] (size_t a, size_t b)

@@ -4,6 +4,7 @@
 
 #include "ClapStressTarget.h"
 #include "HostedStressTarget.h"
+#include "ModuleSymbols.h"
 #include "StressOptions.h"
 #include "Watchdog.h"
 
@@ -177,6 +178,14 @@ struct Findings
     long long nonFinite = 0, allocations = 0, latencyMismatches = 0, failedCalls = 0;
     std::string firstNonFinite, firstAllocation, firstLatencyMismatch, firstFailedCall;
 
+    /** Where the first allocation was made, kept on the audio thread without allocating. */
+    AllocationCounter::Stack firstAllocationStack;
+
+    std::string describeFirstAllocation() const
+    {
+        return firstAllocation + "\n" + describeCallStack (firstAllocationStack);
+    }
+
     static void note (long long& count, std::string& first, long long amount, const std::string& where)
     {
         if (amount > 0 && count == 0)
@@ -208,6 +217,9 @@ void runBlock (StressTarget& target, const InputSignal& in, OutputSignal& out, i
 
         ok = target.process (in.get(), out.get(), numSamples);
         allocations = countAllocations ? counter.count() : 0;
+
+        if (allocations > 0 && findings.allocations == 0)
+            findings.firstAllocationStack = counter.firstAllocationStack();
     }
 
     watchdog().beat();
@@ -234,7 +246,7 @@ void expectNoFindings (const Findings& findings)
 {
     EXPECT_EQ (findings.failedCalls, 0) << "first: " << findings.firstFailedCall;
     EXPECT_EQ (findings.nonFinite, 0) << "non-finite output samples, first: " << findings.firstNonFinite;
-    EXPECT_EQ (findings.allocations, 0) << "allocations on the audio thread, first: " << findings.firstAllocation;
+    EXPECT_EQ (findings.allocations, 0) << "allocations on the audio thread, first: " << findings.describeFirstAllocation();
     EXPECT_EQ (findings.latencyMismatches, 0) << "first: " << findings.firstLatencyMismatch;
 }
 } // namespace
@@ -438,7 +450,7 @@ TEST_P (Stress, NonFiniteInputIsHeardAsSilenceAndTheEffectCarriesOn)
         reference->release();
 
         EXPECT_EQ (findings.nonFinite, 0) << "first: " << findings.firstNonFinite;
-        EXPECT_EQ (findings.allocations, 0) << "first: " << findings.firstAllocation;
+        EXPECT_EQ (findings.allocations, 0) << "first: " << findings.describeFirstAllocation();
         ASSERT_GT (referenceEnergy, 1.0) << "the clean run is silent";
         EXPECT_NEAR (std::sqrt (energy / referenceEnergy), 1.0, 0.2) << "level after recovery, relative to the clean run";
     }

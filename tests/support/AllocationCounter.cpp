@@ -3,6 +3,7 @@
 
 #include "AllocationCounter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -27,18 +28,32 @@ thread_local int allocations = 0;
 thread_local std::uintptr_t moduleStart = 0, moduleEnd = 0;
 thread_local bool walkingStack = false;
 thread_local const std::vector<AllocationCounter::AddressRange>* excused = nullptr;
+thread_local AllocationCounter::Stack firstStack;
 
-bool isCalledFromModule() noexcept
+constexpr int maxFrames = 128;
+
+int walkStack (void** frames) noexcept
 {
     // The unwinder may allocate the first time it runs; that is not the module's doing.
     if (walkingStack)
-        return false;
+        return -1;
 
     walkingStack = true;
-    void* frames[128];
-    const auto depth = backtrace (frames, 128);
+    const auto depth = backtrace (frames, maxFrames);
     walkingStack = false;
+    return depth;
+}
 
+void keepFirstStack (void* const* frames, int depth) noexcept
+{
+    // frames[0] is the counting allocator itself
+    const auto kept = std::min (depth - 1, (int) firstStack.frames.size());
+    std::copy_n (frames + 1, std::max (kept, 0), firstStack.frames.begin());
+    firstStack.depth = std::max (kept, 0);
+}
+
+bool isCalledFromModule (void* const* frames, int depth) noexcept
+{
     for (int i = 0; i < depth; ++i)
     {
         const auto address = reinterpret_cast<std::uintptr_t> (frames[i]);
@@ -58,10 +73,22 @@ bool isCalledFromModule() noexcept
     return false;
 }
 
-inline void noteAllocation() noexcept
+void noteAllocation() noexcept
 {
-    if (countingDepth > 0 && (moduleEnd == 0 || isCalledFromModule()))
-        ++allocations;
+    if (countingDepth == 0)
+        return;
+
+    void* frames[maxFrames];
+    const auto walked = moduleEnd != 0 || allocations == 0;
+    const auto depth = walked ? walkStack (frames) : 0;
+
+    if (depth < 0 || (moduleEnd != 0 && ! isCalledFromModule (frames, depth)))
+        return;
+
+    if (allocations == 0)
+        keepFirstStack (frames, depth);
+
+    ++allocations;
 }
 
 struct ModuleSearch
@@ -138,6 +165,7 @@ int posix_memalign (void** result, size_t alignment, size_t size)
 AllocationCounter::AllocationCounter()
 {
     allocations = 0;
+    firstStack.depth = 0;
     moduleStart = moduleEnd = 0;
     excused = nullptr;
     ++countingDepth;
@@ -159,6 +187,7 @@ AllocationCounter::AllocationCounter (const void* addressInModule)
     moduleEnd = search.end;
     excused = nullptr;
     allocations = 0;
+    firstStack.depth = 0;
     ++countingDepth;
 }
 
@@ -172,4 +201,9 @@ AllocationCounter::~AllocationCounter()
 int AllocationCounter::count() const
 {
     return allocations;
+}
+
+const AllocationCounter::Stack& AllocationCounter::firstAllocationStack() const
+{
+    return firstStack;
 }

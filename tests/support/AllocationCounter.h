@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -32,4 +33,15 @@ public:
     AllocationCounter& operator= (const AllocationCounter&) = delete;
 
     int count() const;
+
+    /** Return addresses, innermost first, of the call that made the first counted
+        allocation in this scope (depth 0 while none counted). Filled on the counting thread
+        into a fixed buffer, without allocating; name its frames later, on another thread. */
+    struct Stack
+    {
+        std::array<void*, 48> frames {};
+        int depth = 0;
+    };
+
+    const Stack& firstAllocationStack() const;
 };

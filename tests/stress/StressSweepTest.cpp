@@ -199,9 +199,9 @@ struct Findings
 
         The first block of an instance, and the first on a new thread, is run uncounted: the
     first block announces the latency, which the framework passes on to the host with a
-    message it allocates; the system's loader gives the module's thread-local storage to
-    each thread on its first use, and the framework's VST2 client makes its per-thread
-    flag on the first parameter change. All of it happens once, not on every block. */
+    message it allocates, and the framework's VST2 client makes its per-thread flag on the
+    first parameter change. Both happen once, not on every block; the VST3 and CLAP files
+    allocate nothing on a new thread either (BlocksOnANewAudioThreadAllocateNothing). */
 void runBlock (StressTarget& target, const InputSignal& in, OutputSignal& out, int numSamples,
                const float* automation, int numAutomated, Findings& findings, const std::string& where,
                bool countAllocations = true)
@@ -502,6 +502,56 @@ TEST_P (Stress, ResetSilencesWhatEarlierBlocksLeft)
 
     target->release();
     EXPECT_LE (peak, 1.0e-6) << "sound of the blocks before the reset";
+    expectNoFindings (findings);
+}
+
+TEST_P (Stress, BlocksOnANewAudioThreadAllocateNothing)
+{
+    // The framework's VST2 client keeps its flag for parameter changes in storage that it
+    // allocates on each thread's first change: once a thread, in code that is not ours.
+    if (GetParam() == Format::vst2)
+        GTEST_SKIP() << "the VST2 client allocates its per-thread flag on a thread's first parameter change";
+
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 256;
+    constexpr int blocksPerThread = 16;
+    const auto layout = target->layouts().front();
+    const auto numParameters = target->numParameters();
+    ASSERT_LE (numParameters, 64);
+    watchdog().setStage (formatName (GetParam()) + ": blocks on new audio threads");
+
+    ASSERT_TRUE (target->prepare (rate, blockSize, blockSize, layout));
+    InputSignal in (layout.totalInputs(), blockSize, 13);
+    OutputSignal out (layout.outputs, blockSize);
+    std::array<float, 64> automation {};
+    Findings findings;
+
+    // the instance's first block, here, announces the latency
+    in.fill (Input::noise, blockSize);
+    runBlock (*target, in, out, blockSize, automation.data(), numParameters, findings, "first block", false);
+
+    // Hosts move an instance between audio threads (a restarted device, a pool of workers),
+    // and the plug-in's code meets each new thread in the middle of a block. Every block
+    // changes every parameter, so the changes reach the audio path even where the host
+    // also hands the values to the plug-in's controller on its message thread.
+    for (int thread = 0; thread < 3; ++thread)
+    {
+        std::thread audio ([&]
+        {
+            for (int block = 0; block < blocksPerThread; ++block)
+            {
+                for (int p = 0; p < numParameters; ++p)
+                    automation[(size_t) p] = (float) ((block * 7 + p * 3 + thread) % 16) / 15.0f;
+
+                runBlock (*target, in, out, blockSize, automation.data(), numParameters, findings,
+                          "thread " + std::to_string (thread + 1) + ", block " + std::to_string (block + 1));
+            }
+        });
+
+        audio.join();
+    }
+
+    target->release();
     expectNoFindings (findings);
 }
 

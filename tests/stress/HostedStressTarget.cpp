@@ -180,16 +180,37 @@ bool HostedStressTarget::toggleEditor()
     }, this) != nullptr;
 }
 
+void HostedStressTarget::callAsTheHostDoesForState (std::function<void()> call)
+{
+    // VST3 has hosts get and set a plug-in's state on their message thread. Called from
+    // another thread, the framework's VST3 host takes the message-manager lock for each
+    // call, and that lock lets its waiting thread go before the message thread has done
+    // with the lock's event: under load the message thread then signals the event of the
+    // next call's lock while it is being made, which hangs that call or aborts in its
+    // mutex. That is the host's fault, not the plug-in's, and no VST3 host works so.
+    if (format != HostedPlugin::Format::vst3)
+    {
+        call();
+        return;
+    }
+
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread ([] (void* context) -> void*
+    {
+        (*static_cast<std::function<void()>*> (context))();
+        return nullptr;
+    }, &call);
+}
+
 std::vector<uint8_t> HostedStressTarget::saveState()
 {
     juce::MemoryBlock state;
-    plugin->getStateInformation (state);
+    callAsTheHostDoesForState ([&] { plugin->getStateInformation (state); });
     const auto* bytes = static_cast<const uint8_t*> (state.getData());
     return { bytes, bytes + state.getSize() };
 }
 
 bool HostedStressTarget::loadState (const std::vector<uint8_t>& state)
 {
-    plugin->setStateInformation (state.data(), (int) state.size());
+    callAsTheHostDoesForState ([&] { plugin->setStateInformation (state.data(), (int) state.size()); });
     return true;
 }

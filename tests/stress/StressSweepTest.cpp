@@ -600,7 +600,8 @@ TEST_P (Stress, StateAndEditorComeAndGoWhileAudioRunsOnAnotherThread)
         std::this_thread::yield();
 
     // The host's session code loads state here while its message thread opens and closes
-    // the editor (under a virtual display; without one the editor stays closed).
+    // the editor (under a virtual display; without one the editor stays closed). The VST3
+    // target makes the state calls on the message thread, as the format has hosts do.
     const auto withEditor = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds ((int) (1500 * StressOptions::scale()));
     int loads = 0, editorToggles = 0;

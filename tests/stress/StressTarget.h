@@ -18,7 +18,8 @@ struct StressLayout
 /** One built plug-in, driven as a host drives it. Every call but process and setParameter
     comes from the thread that made the target (the host's main thread); those two come
     from the audio thread, and saveState and loadState may come from a third thread while
-    the audio thread processes. */
+    the audio thread processes (a target whose format names the thread for them passes
+    them on to it: VST3's message thread). */
 class StressTarget
 {
 public:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything (plug-ins, unit tests, hosting tests, benchmarks) and runs the whole
-# test suite, then the fuzz targets in a sanitizer build of their own and the race check in a
+# test suite, then cross-builds the Windows plug-ins and tests them under Wine (build/windows),
+# then the fuzz targets in a sanitizer build of their own and the race check in a
 # ThreadSanitizer build of its own.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +19,8 @@ export PLINTH_TEST_ISOLATED=1
 # loaded machine can stretch: a test that fails is run once more, so only a failure that
 # repeats counts.
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2
+
+PLINTH_BUILD_DIR="$build" bash "$top/tools/windows/build-and-test.sh"
 
 bash "$top/tools/run-fuzzers.sh"
 bash "$top/tools/run-tsan.sh"

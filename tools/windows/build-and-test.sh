@@ -39,5 +39,7 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build" -j "$jobs"
 
 if [ "$run_tests" -eq 1 ]; then
-    ctest --test-dir "$build" --output-on-failure
+    # Like the Linux editor tests, the editor checks wait on a virtual display that a loaded
+    # machine can stretch: only a failure that repeats counts.
+    ctest --test-dir "$build" --output-on-failure --repeat until-pass:2
 fi

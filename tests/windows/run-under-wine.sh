@@ -13,6 +13,11 @@ fi
 
 export WINEPREFIX=$(realpath -m "$1")
 shift
+# Wine links the prefix's user folders to the Unix home and keeps its recycle bin in the
+# freedesktop trash there: a home of the prefix's own keeps both out of the user's.
+export HOME=$WINEPREFIX/unix-home
+export XDG_DATA_HOME=$HOME/.local/share XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache
+unset XDG_DOCUMENTS_DIR XDG_DESKTOP_DIR
 export WINEDEBUG=-all
 # No Mono or Gecko installer prompts: nothing here needs .NET or a web engine.
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -36,7 +41,7 @@ fi
 
 ready=$WINEPREFIX/plinth-prefix-ready
 if [ ! -f "$ready" ]; then
-    mkdir -p "$(dirname "$WINEPREFIX")"
+    mkdir -p "$XDG_DATA_HOME"
     "$wine" wineboot --init >/dev/null 2>&1 || true
     # Windows open inside a desktop window of Wine's own: without a window manager on the
     # virtual display, hiding a top-level X window waits seconds for an answer that never comes.

@@ -11,9 +11,11 @@ namespace trellis
 
     On Linux both go to xdg-open as one argument of a process started without a shell, so
     no character of an address or a path can become a command; the process is detached and
-    reaped at once. Only http and https addresses are ever opened: an address from the news
-    file or anywhere else that names another scheme (file:, javascript:, a bare path) is
-    refused. A handler that fails to start is reported as false and otherwise ignored.
+    reaped at once. On Windows the shell opens the address in the default browser and shows
+    the folder selected in its parent's Explorer window. Only http and https addresses are
+    ever opened: an address from the news file or anywhere else that names another scheme
+    (file:, javascript:, a bare path) is refused. A handler that fails to start is reported
+    as false and otherwise ignored.
 */
 class DesktopLauncher : public ReplaceableService<DesktopLauncher>
 {

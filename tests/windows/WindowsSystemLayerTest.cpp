@@ -1,0 +1,70 @@
+// The Windows sides of the framework's ways to the system, compiled into the host and run
+// under Wine: the data folder's shell query and the recycle bin.
+
+#include "trellis/audio/DataFolder.h"
+#include "trellis/gui/FileTrash.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+namespace
+{
+/** A file in a folder of its own under the system's temporary folder, removed at the end. */
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("plinth-trash-test", {}, false))
+    {
+        folder.createDirectory();
+    }
+
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    juce::File file (const juce::String& name, const juce::String& content) const
+    {
+        auto child = folder.getChildFile (name);
+        child.replaceWithText (content);
+        return child;
+    }
+
+    const juce::File folder;
+};
+} // namespace
+
+TEST (WindowsDataFolder, IsTheShellsCommonDocumentsFolder)
+{
+    WCHAR buffer[MAX_PATH + 1] = {};
+    ASSERT_TRUE (SHGetSpecialFolderPathW (nullptr, buffer, CSIDL_COMMON_DOCUMENTS, FALSE));
+
+    const auto path = DataFolder::getCommonDocumentsPath();
+    EXPECT_EQ (path, juce::File (juce::String (buffer)).getFullPathName());
+    EXPECT_TRUE (juce::File (path).isDirectory()) << path;
+    // a drive letter, not a path relative to the current drive
+    EXPECT_EQ (path.substring (1, 3), ":\\") << path;
+}
+
+TEST (WindowsFileTrash, MovesAFileToTheRecycleBinAndLeavesFoldersAndMissingFilesAlone)
+{
+    using Outcome = trellis::FileTrash::Outcome;
+    auto& trash = trellis::FileTrash::getSystemInstance();
+    const ScratchFolder scratch;
+
+    const auto preset = scratch.file ("Deleted preset", "a preset");
+    const auto moved = trash.moveToTrash (preset);
+    EXPECT_EQ (moved.outcome, Outcome::moved) << moved.error;
+    EXPECT_FALSE (preset.exists());
+
+    const auto folder = scratch.folder.getChildFile ("A folder");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto refused = trash.moveToTrash (folder);
+    EXPECT_EQ (refused.outcome, Outcome::failed);
+    EXPECT_TRUE (refused.error.contains ("is a folder")) << refused.error;
+    EXPECT_TRUE (folder.isDirectory());
+
+    EXPECT_EQ (trash.moveToTrash (scratch.folder.getChildFile ("Never there")).outcome, Outcome::nothingToMove);
+    EXPECT_EQ (trash.moveToTrash (juce::File()).outcome, Outcome::nothingToMove);
+}

@@ -39,21 +39,31 @@ if [ -z "$wine" ] || [ -z "$wineserver" ]; then
     exit 1
 fi
 
-ready=$WINEPREFIX/plinth-prefix-ready
-if [ ! -f "$ready" ]; then
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$XDG_DATA_HOME"
     "$wine" wineboot --init >/dev/null 2>&1 || true
-    # Windows open inside a desktop window of Wine's own: without a window manager on the
-    # virtual display, hiding a top-level X window waits seconds for an answer that never comes.
-    "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || true
-    "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1 || true
     "$wineserver" --wait
-    if [ ! -f "$WINEPREFIX/system.reg" ] || ! grep -q '"Default"="1280x1024"' "$WINEPREFIX/user.reg"; then
-        echo "$0: Wine could not make its prefix in $WINEPREFIX" >&2
-        exit 1
-    fi
-    touch "$ready"
 fi
+
+# Windows open inside a desktop window of Wine's own: without a window manager on the
+# virtual display, hiding a top-level X window waits seconds for an answer that never comes.
+# A crash prints its backtrace and ends the program instead of waiting on a dialog.
+settings=(
+    'HKCU\Software\Wine\Explorer|Desktop|REG_SZ|Default|"Desktop"="Default"'
+    'HKCU\Software\Wine\Explorer\Desktops|Default|REG_SZ|1280x1024|"Default"="1280x1024"'
+    'HKCU\Software\Wine\WineDbg|ShowCrashDialog|REG_DWORD|0|"ShowCrashDialog"=dword:00000000'
+)
+for setting in "${settings[@]}"; do
+    IFS='|' read -r key name type value stored <<<"$setting"
+    if ! grep -qF "$stored" "$WINEPREFIX/user.reg" 2>/dev/null; then
+        "$wine" reg add "$key" /v "$name" /t "$type" /d "$value" /f >/dev/null 2>&1 || true
+        "$wineserver" --wait
+        if ! grep -qF "$stored" "$WINEPREFIX/user.reg"; then
+            echo "$0: Wine could not set up its prefix in $WINEPREFIX" >&2
+            exit 1
+        fi
+    fi
+done
 
 # The program and Wine's own desktop process share the display; the server is waited for
 # inside it, so nothing of this run outlives the display. A program that hangs is ended

@@ -221,9 +221,32 @@ TEST_P (WindowsPlugin, KeepsItsDataUnderTheCommonDocumentsFolder)
     EXPECT_TRUE (documents.getChildFile ("Brightmoss").isDirectory()) << documents.getFullPathName();
 }
 
-TEST_P (WindowsPlugin, OpensAndClosesItsEditorInAHostWindow)
+/** A plug-in made, asked about its editor and deleted on the message thread, as a host does
+    with a plug-in whose editor it shows. */
+class WindowsEditor : public ::testing::TestWithParam<Format>
 {
-    ASSERT_TRUE (plugin->hasEditor());
+protected:
+    void SetUp() override
+    {
+        juce::String error;
+        onMessageThread ([&] { plugin = HostedPlugin::load (GetParam(), pathOf (GetParam()), 48000.0, 512, error); });
+        ASSERT_NE (plugin, nullptr) << error;
+    }
+
+    void TearDown() override
+    {
+        onMessageThread ([&] { plugin.reset(); });
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST_P (WindowsEditor, OpensAndClosesInAHostWindow)
+{
+    // asking a VST3 makes it create a view and its editor, which belong to the message thread
+    auto hasEditor = false;
+    onMessageThread ([&] { hasEditor = plugin->hasEditor(); });
+    ASSERT_TRUE (hasEditor);
 
     for (int opening = 0; opening < 2; ++opening)
     {
@@ -268,3 +291,4 @@ TEST_P (WindowsPlugin, OpensAndClosesItsEditorInAHostWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, WindowsPlugin, ::testing::Values (Format::vst3, Format::vst2), nameOf);
+INSTANTIATE_TEST_SUITE_P (Formats, WindowsEditor, ::testing::Values (Format::vst3, Format::vst2), nameOf);

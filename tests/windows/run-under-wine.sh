@@ -70,12 +70,23 @@ done
 # after PLINTH_WINE_TIMEOUT seconds, with every process of this prefix.
 export PLINTH_WINE="$wine" PLINTH_WINESERVER="$wineserver"
 export PLINTH_WINE_TIMEOUT=${PLINTH_WINE_TIMEOUT:-240}
-exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+# Wine's own report of a crash goes to standard error; the exit status of a crashed program
+# is not reliably non-zero, so the report itself counts as the failure.
+export PLINTH_WINE_ERRORS=$(mktemp)
+trap 'rm -f "$PLINTH_WINE_ERRORS"' EXIT
+status=0
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     status=0
-    timeout "$PLINTH_WINE_TIMEOUT" "$PLINTH_WINE" "$@" || status=$?
+    timeout "$PLINTH_WINE_TIMEOUT" "$PLINTH_WINE" "$@" 2> >(tee "$PLINTH_WINE_ERRORS" >&2) || status=$?
     if [ "$status" -eq 124 ]; then
         echo "run-under-wine: $1 did not finish within $PLINTH_WINE_TIMEOUT s" >&2
         "$PLINTH_WINESERVER" --kill || true
     fi
     "$PLINTH_WINESERVER" --wait || true
-    exit $status' run-under-wine "$@"
+    exit $status' run-under-wine "$@" || status=$?
+
+if grep -q "^wine: Unhandled" "$PLINTH_WINE_ERRORS"; then
+    echo "run-under-wine: $1 crashed" >&2
+    [ "$status" -ne 0 ] || status=1
+fi
+exit $status

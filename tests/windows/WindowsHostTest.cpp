@@ -3,6 +3,7 @@
 // the shell names, and the editor in a window of the host's. Runs under Wine, on a worker
 // thread while the main thread dispatches messages (WindowsHostMain.cpp).
 
+#include "EditorInHostWindow.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -250,39 +251,25 @@ TEST_P (WindowsEditor, OpensAndClosesInAHostWindow)
 
     for (int opening = 0; opening < 2; ++opening)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-        std::unique_ptr<juce::DocumentWindow> window;
+        std::unique_ptr<EditorInHostWindow> host;
+        onMessageThread ([&] { host = std::make_unique<EditorInHostWindow> (*plugin); });
 
-        onMessageThread ([&]
-        {
-            editor.reset (plugin->createEditorIfNeeded());
-
-            if (editor == nullptr)
-                return;
-
-            window = std::make_unique<juce::DocumentWindow> ("Plinth Windows test host", juce::Colours::darkgrey, 0);
-            window->setContentNonOwned (editor.get(), true);
-            window->setTopLeftPosition (0, 0);
-            window->setVisible (true);
-        });
-
-        ASSERT_NE (editor, nullptr) << "opening " << opening;
+        ASSERT_NE (host->get(), nullptr) << "opening " << opening;
 
         // the editor builds its widgets and draws its first frames meanwhile
         juce::Thread::sleep (1000);
 
         onMessageThread ([&]
         {
-            EXPECT_TRUE (window->isShowing());
-            EXPECT_NE (window->getPeer(), nullptr);
-            EXPECT_EQ (editor->getWidth(), 480);
-            EXPECT_EQ (editor->getHeight(), 460);
-            EXPECT_EQ (plugin->getActiveEditor(), editor.get());
-            EXPECT_GT (coloursShownIn ((HWND) window->getPeer()->getNativeHandle()), 1000) << "the artwork is not on screen";
+            auto& window = host->getWindow();
+            EXPECT_TRUE (window.isShowing());
+            EXPECT_NE (window.getPeer(), nullptr);
+            EXPECT_EQ (host->get()->getWidth(), 480);
+            EXPECT_EQ (host->get()->getHeight(), 460);
+            EXPECT_EQ (plugin->getActiveEditor(), host->get());
+            EXPECT_GT (coloursShownIn ((HWND) window.getPeer()->getNativeHandle()), 1000) << "the artwork is not on screen";
 
-            window->clearContentComponent();
-            editor.reset();
-            window.reset();
+            host.reset();
             EXPECT_EQ (plugin->getActiveEditor(), nullptr);
         });
 

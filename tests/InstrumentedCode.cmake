@@ -23,11 +23,7 @@ function(plinth_add_instrumented_code target)
         JUCE_USE_CURL=0)
     target_link_libraries(${target}
         PRIVATE
-            juce::juce_audio_processors
-            juce::juce_audio_formats
-            juce::juce_dsp
-            juce::juce_gui_extra
-            juce::juce_opengl
+            ${PLINTH_JUCE_MODULES}
         PUBLIC
             PlinthVantaResources
             PlinthVantaArtwork

@@ -6,10 +6,11 @@
 
 extern "C" void plinthIgnoreXErrors (void);
 
-// Every test runs on the message thread against a data folder of its own.
+// The main of the test programs whose tests run on the message thread, each with a home, a
+// data folder and a trash of its own, named by PLINTH_TEST_HOME_NAME.
 int main (int argc, char** argv)
 {
-    const IsolatedTestRun isolation ("plinth-editor-tests-home");
+    const IsolatedTestRun isolation (PLINTH_TEST_HOME_NAME);
 
     if (! isolation.isReady())
         return 1;

@@ -42,7 +42,7 @@ void BM_OpenEditor (benchmark::State& state)
 {
     const auto owner = editorBenchProcessor();
     auto& processor = *owner;
-    processor.windowSize = 1.0;
+    processor.editorPreferences.windowSize = 1.0;
     juce::Image target (juce::Image::ARGB, 480, 460, true);
 
     for (auto _ : state)
@@ -63,7 +63,7 @@ void BM_RepaintWindow (benchmark::State& state)
     const auto owner = editorBenchProcessor();
     auto& processor = *owner;
     const auto percent = (int) state.range (0);
-    processor.windowSize = percent / 100.0;
+    processor.editorPreferences.windowSize = percent / 100.0;
 
     PlinthVantaEditor editor (processor);
     juce::Image target (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
@@ -85,11 +85,11 @@ void BM_GearsTick (benchmark::State& state)
     const auto owner = editorBenchProcessor();
     auto& processor = *owner;
     const auto percent = (int) state.range (0);
-    processor.windowSize = percent / 100.0;
+    processor.editorPreferences.windowSize = percent / 100.0;
 
     PlinthVantaEditor editor (processor);
     auto& window = *editor.getWindow();
-    const auto scale = (float) processor.windowSize;
+    const auto scale = (float) processor.editorPreferences.windowSize;
     const auto dirty = window.getGearsDisplay().getBounds().toFloat().transformedBy (juce::AffineTransform::scale (scale))
                            .getSmallestIntegerContainer();
 

@@ -182,18 +182,20 @@ juce::AudioProcessorEditor* PlinthVantaProcessor::createEditor()
 
 void PlinthVantaProcessor::loadGlobalSettings()
 {
+    auto& preferences = editorPreferences;
+
     settings.reloadMakerSettings();
-    leftHandedMouse = settings.getMakerBool (TRELLIS_PROTECTED_LITERAL (trellis::makerkeys::leftHandedMouse), false);
-    accelerateGui = settings.getMakerBool (TRELLIS_PROTECTED_LITERAL (trellis::makerkeys::accelerateGui), false);
+    preferences.leftHandedMouse = settings.getMakerBool (TRELLIS_PROTECTED_LITERAL (trellis::makerkeys::leftHandedMouse), false);
+    preferences.accelerateGui = settings.getMakerBool (TRELLIS_PROTECTED_LITERAL (trellis::makerkeys::accelerateGui), false);
 
     settings.reloadPluginSettings();
-    windowSize = juce::jlimit (0.5, 2.0, settings.getPluginDouble (windowSizeKey, 1.0));
-    brightness = (float) juce::jlimit (-0.5, 0.5, settings.getPluginDouble (brightnessKey, 0.0));
-    contrast = (float) juce::jlimit (-0.5, 0.5, settings.getPluginDouble (contrastKey, 0.0));
+    preferences.windowSize = juce::jlimit (0.5, 2.0, settings.getPluginDouble (windowSizeKey, 1.0));
+    preferences.brightness = (float) juce::jlimit (-0.5, 0.5, settings.getPluginDouble (brightnessKey, 0.0));
+    preferences.contrast = (float) juce::jlimit (-0.5, 0.5, settings.getPluginDouble (contrastKey, 0.0));
 
     // Without a callback the store re-renders here, before the constructor goes on.
-    if (brightness != 0.0f || contrast != 0.0f)
-        imageStore->applyBrightnessContrast (brightness, contrast, nullptr);
+    if (preferences.brightness != 0.0f || preferences.contrast != 0.0f)
+        imageStore->applyBrightnessContrast (preferences.brightness, preferences.contrast, nullptr);
 
     animation.store (settings.getPluginBool (animationKey, true));
     disableSidechain.store (settings.getPluginBool (sidechainSwitchKey, false));
@@ -201,11 +203,13 @@ void PlinthVantaProcessor::loadGlobalSettings()
 
 bool PlinthVantaProcessor::saveGuiSettings()
 {
+    const auto& preferences = editorPreferences;
+
     // other instances may have written the file since it was read
     settings.reloadPluginSettings();
-    settings.setPluginDouble (windowSizeKey, juce::jlimit (0.5, 2.0, windowSize));
-    settings.setPluginDouble (brightnessKey, (double) brightness);
-    settings.setPluginDouble (contrastKey, (double) contrast);
+    settings.setPluginDouble (windowSizeKey, juce::jlimit (0.5, 2.0, preferences.windowSize));
+    settings.setPluginDouble (brightnessKey, (double) preferences.brightness);
+    settings.setPluginDouble (contrastKey, (double) preferences.contrast);
     settings.setPluginInt (animationKey, animation.load() ? 1 : 0);
     settings.setPluginInt (sidechainSwitchKey, disableSidechain.load() ? 1 : 0);
     return settings.savePluginSettings();

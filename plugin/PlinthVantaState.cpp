@@ -49,7 +49,7 @@ void PlinthVantaState::getStateInformation (juce::MemoryBlock& destData)
         // wraps instead of overflowing after a restored counter at the top of the range
         processor.parameterCounter = (int) ((juce::uint32) processor.parameterCounter + 1u);
         state->setAttribute ("Parameter", processor.parameterCounter);
-        state->setAttribute ("ParameterLock", processor.lockedParameterText);
+        state->setAttribute ("ParameterLock", processor.lockedParameters.text);
     }
 
     juce::AudioProcessor::copyXmlToBinary (*state, destData);
@@ -71,8 +71,8 @@ void PlinthVantaState::setStateInformation (const void* data, int sizeInBytes)
         const auto lockText = state->getStringAttribute ("ParameterLock");
         juce::StringArray names;
         names.addTokens (lockText, "|", "");
-        processor.lockedParameterNames = names;
-        processor.lockedParameterText = lockText;
+        processor.lockedParameters.names = names;
+        processor.lockedParameters.text = lockText;
     }
 
     applyStateXml (state.get(), false);
@@ -95,7 +95,7 @@ bool PlinthVantaState::applyStateXml (const juce::XmlElement* state, bool preset
             if (ranged == nullptr)
                 continue;
 
-            if (presetMode && (ranged == processor.bypass || processor.lockedParameterNames.contains (ranged->name)))
+            if (presetMode && (ranged == processor.bypass || processor.lockedParameters.names.contains (ranged->name)))
                 continue;
 
             const auto fallback = (double) ranged->getDefaultValue();

@@ -16,7 +16,7 @@ PlinthVantaEditor::PlinthVantaEditor (PlinthVantaProcessor& p)
     if (auto* sizeRules = getConstrainer())
         sizeRules->setFixedAspectRatio ((double) logicalWidth / (double) logicalHeight);
 
-    setSize ((int) (logicalWidth * processor.windowSize), (int) (logicalHeight * processor.windowSize));
+    setSize ((int) (logicalWidth * processor.editorPreferences.windowSize), (int) (logicalHeight * processor.editorPreferences.windowSize));
     setOpaque (true);
 
     window = std::make_unique<PlinthVantaPluginWindow> (processor, *this);
@@ -27,7 +27,7 @@ PlinthVantaEditor::PlinthVantaEditor (PlinthVantaProcessor& p)
 
     // the scale that the whole-pixel size gives back (0.77 opens at 369 px, 0.76875) is
     // the one the editor opened at, not a change of size that closing must save
-    savedWindowSize = processor.windowSize;
+    savedWindowSize = processor.editorPreferences.windowSize;
 
     if (resizableCorner != nullptr)
         resizableCorner->addMouseListener (this, true);
@@ -42,11 +42,11 @@ PlinthVantaEditor::~PlinthVantaEditor()
     if (isTimerRunning())
     {
         if (getTimerInterval() == resetDelayMs)
-            processor.windowSize = 1.0;
+            processor.editorPreferences.windowSize = 1.0;
 
         stopTimer();
 
-        if (processor.windowSize != savedWindowSize)
+        if (processor.editorPreferences.windowSize != savedWindowSize)
             processor.saveGuiSettings();
     }
 
@@ -70,9 +70,9 @@ void PlinthVantaEditor::resized()
     if (window == nullptr)
         return;
 
-    processor.windowSize = juce::jlimit (minimumScale, maximumScale, getWidth() / (double) logicalWidth);
+    processor.editorPreferences.windowSize = juce::jlimit (minimumScale, maximumScale, getWidth() / (double) logicalWidth);
 
-    window->setTransform (juce::AffineTransform::scale ((float) processor.windowSize));
+    window->setTransform (juce::AffineTransform::scale ((float) processor.editorPreferences.windowSize));
     window->setBounds (0, 0, window->getWidth(), window->getHeight());
 
     if (! isTimerRunning())
@@ -89,7 +89,7 @@ void PlinthVantaEditor::timerCallback()
 {
     if (getTimerInterval() == resetDelayMs)
     {
-        processor.windowSize = 1.0;
+        processor.editorPreferences.windowSize = 1.0;
         setSize (logicalWidth, logicalHeight);
         repaint();
 
@@ -98,6 +98,6 @@ void PlinthVantaEditor::timerCallback()
     }
 
     processor.saveGuiSettings();
-    savedWindowSize = processor.windowSize;
+    savedWindowSize = processor.editorPreferences.windowSize;
     stopTimer();
 }

@@ -69,7 +69,7 @@ PlinthVantaPluginWindow::PlinthVantaPluginWindow (PlinthVantaProcessor& p, Plint
 
     optionsMenu.setLookAndFeel (processor->lookAndFeel.get());
 
-    startTimer (resyncTimer, processor->editorTimerInterval);
+    startTimer (resyncTimer, processor->editorPreferences.editorTimerInterval);
 
     if (processor->animation.load())
         startTimer (gearsTimer, gearsIntervalMs);
@@ -237,10 +237,10 @@ void PlinthVantaPluginWindow::buildPanel()
 
     // 6. The left-handed mouse.
     for (auto* knob : knobList)
-        knob->leftHanded = processor->leftHandedMouse;
+        knob->leftHanded = processor->editorPreferences.leftHandedMouse;
 
     for (auto* button : buttonList)
-        button->leftHanded = processor->leftHandedMouse;
+        button->leftHanded = processor->editorPreferences.leftHandedMouse;
 
     // 7. A restored state's lock marks, once the host has had its say.
     startTimer (lockMarkTimer, lockMarkDelayMs);
@@ -385,7 +385,7 @@ void PlinthVantaPluginWindow::timerCallback (int timerID)
 
             {
                 const juce::ScopedLock lock (processor->getCallbackLock());
-                locked = processor->lockedParameterNames;
+                locked = processor->lockedParameters.names;
             }
 
             for (auto* knob : knobList)
@@ -566,8 +566,8 @@ void PlinthVantaPluginWindow::storeLockedParameters()
     const auto joined = names.joinIntoString ("|");
 
     const juce::ScopedLock lock (processor->getCallbackLock());
-    processor->lockedParameterNames = names;
-    processor->lockedParameterText = joined;
+    processor->lockedParameters.names = names;
+    processor->lockedParameters.text = joined;
 }
 
 //==============================================================================
@@ -597,7 +597,7 @@ void PlinthVantaPluginWindow::refreshImages()
     // posted to the message thread instead, and runs only if the window still exists.
     juce::Component::SafePointer<PlinthVantaPluginWindow> safeThis (this);
 
-    processor->imageStore->applyBrightnessContrast (processor->brightness, processor->contrast, [safeThis]
+    processor->imageStore->applyBrightnessContrast (processor->editorPreferences.brightness, processor->editorPreferences.contrast, [safeThis]
     {
         juce::MessageManager::callAsync ([safeThis]
         {

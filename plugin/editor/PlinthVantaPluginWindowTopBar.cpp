@@ -414,13 +414,13 @@ void PlinthVantaPluginWindow::buildOptionsMenu()
     const auto notificationsOn = windowSettings.getMakerBool (TRELLIS_PROTECTED_LITERAL (trellis::makerkeys::notifications), true);
     optionsMenu.addItem (menuItem (TRELLIS_PROTECTED_LITERAL ("Notifications"), notificationsOn,
                                    [this, notificationsOn] { toggleNotifications (notificationsOn); }));
-    optionsMenu.addItem (menuItem (TRELLIS_PROTECTED_LITERAL ("Swap Mouse Buttons"), processor->leftHandedMouse,
+    optionsMenu.addItem (menuItem (TRELLIS_PROTECTED_LITERAL ("Swap Mouse Buttons"), processor->editorPreferences.leftHandedMouse,
                                    [this] { toggleLeftHandedMouse(); }));
     optionsMenu.addSeparator();
 
     // the tick follows the file; the renderer changes only when the item is chosen
-    processor->accelerateGui = windowSettings.getMakerBool (TRELLIS_PROTECTED_LITERAL (trellis::makerkeys::accelerateGui), false);
-    optionsMenu.addItem (menuItem (TRELLIS_PROTECTED_LITERAL ("GPU Acceleration"), processor->accelerateGui,
+    processor->editorPreferences.accelerateGui = windowSettings.getMakerBool (TRELLIS_PROTECTED_LITERAL (trellis::makerkeys::accelerateGui), false);
+    optionsMenu.addItem (menuItem (TRELLIS_PROTECTED_LITERAL ("GPU Acceleration"), processor->editorPreferences.accelerateGui,
                                    [this] { toggleGpuAcceleration(); }));
 
     // a value read from the settings file that is none of the steps ticks no step
@@ -429,8 +429,8 @@ void PlinthVantaPluginWindow::buildOptionsMenu()
     for (const auto& step : adjustmentSteps)
     {
         const auto value = step.value;
-        brightnessSteps.addItem (menuItem (step.label, processor->brightness == value, [this, value] { setBrightnessFromMenu (value); }));
-        contrastSteps.addItem (menuItem (step.label, processor->contrast == value, [this, value] { setContrastFromMenu (value); }));
+        brightnessSteps.addItem (menuItem (step.label, processor->editorPreferences.brightness == value, [this, value] { setBrightnessFromMenu (value); }));
+        contrastSteps.addItem (menuItem (step.label, processor->editorPreferences.contrast == value, [this, value] { setContrastFromMenu (value); }));
     }
 
     juce::PopupMenu adjustments;
@@ -441,7 +441,7 @@ void PlinthVantaPluginWindow::buildOptionsMenu()
     optionsMenu.addSubMenu (TRELLIS_PROTECTED_LITERAL ("Image Adjustments"), std::move (adjustments));
 
     // the three ranges meet without overlapping: at most one size is ticked
-    const auto size = processor->windowSize;
+    const auto size = processor->editorPreferences.windowSize;
     juce::PopupMenu sizes;
     sizes.addItem (menuItem (TRELLIS_PROTECTED_LITERAL ("Small"), size >= 0.5 && size < 0.99,
                              [this] { setWindowScaleFromMenu (0.75); }));
@@ -487,46 +487,46 @@ void PlinthVantaPluginWindow::toggleNotifications (bool tickShown)
 void PlinthVantaPluginWindow::toggleLeftHandedMouse()
 {
     windowSettings.reloadMakerSettings();
-    processor->leftHandedMouse = ! processor->leftHandedMouse;
-    windowSettings.setMakerInt (TRELLIS_PROTECTED_LITERAL (trellis::makerkeys::leftHandedMouse), processor->leftHandedMouse ? 1 : 0);
+    processor->editorPreferences.leftHandedMouse = ! processor->editorPreferences.leftHandedMouse;
+    windowSettings.setMakerInt (TRELLIS_PROTECTED_LITERAL (trellis::makerkeys::leftHandedMouse), processor->editorPreferences.leftHandedMouse ? 1 : 0);
     windowSettings.saveMakerSettings();
 
     // the parameter controls swap their buttons at once; the top bar's push buttons and the
     // oscillator display keep theirs
     for (auto* knob : knobList)
-        knob->leftHanded = processor->leftHandedMouse;
+        knob->leftHanded = processor->editorPreferences.leftHandedMouse;
 
     for (auto* button : buttonList)
-        button->leftHanded = processor->leftHandedMouse;
+        button->leftHanded = processor->editorPreferences.leftHandedMouse;
 }
 
 void PlinthVantaPluginWindow::toggleGpuAcceleration()
 {
-    processor->accelerateGui = ! processor->accelerateGui;
+    processor->editorPreferences.accelerateGui = ! processor->editorPreferences.accelerateGui;
     windowSettings.reloadMakerSettings();
-    windowSettings.setMakerInt (TRELLIS_PROTECTED_LITERAL (trellis::makerkeys::accelerateGui), processor->accelerateGui ? 1 : 0);
+    windowSettings.setMakerInt (TRELLIS_PROTECTED_LITERAL (trellis::makerkeys::accelerateGui), processor->editorPreferences.accelerateGui ? 1 : 0);
     windowSettings.saveMakerSettings();
-    setGpuRendering (processor->accelerateGui);
+    setGpuRendering (processor->editorPreferences.accelerateGui);
 }
 
 void PlinthVantaPluginWindow::setBrightnessFromMenu (float value)
 {
-    processor->brightness = value;
+    processor->editorPreferences.brightness = value;
     processor->saveGuiSettings();
     refreshImages();
 }
 
 void PlinthVantaPluginWindow::setContrastFromMenu (float value)
 {
-    processor->contrast = value;
+    processor->editorPreferences.contrast = value;
     processor->saveGuiSettings();
     refreshImages();
 }
 
 void PlinthVantaPluginWindow::resetBrightnessContrast()
 {
-    processor->brightness = 0.0f;
-    processor->contrast = 0.0f;
+    processor->editorPreferences.brightness = 0.0f;
+    processor->editorPreferences.contrast = 0.0f;
     processor->saveGuiSettings();
     refreshImages();
 }
@@ -534,7 +534,7 @@ void PlinthVantaPluginWindow::resetBrightnessContrast()
 void PlinthVantaPluginWindow::setWindowScaleFromMenu (double value)
 {
     // the editor's resized turns the new width back into the scale
-    processor->windowSize = value;
+    processor->editorPreferences.windowSize = value;
     editor->setBounds (editor->getX(), editor->getY(), (int) (value * PlinthVantaEditor::logicalWidth),
                        (int) (value * PlinthVantaEditor::logicalHeight));
     processor->saveGuiSettings();

@@ -47,7 +47,7 @@ TEST_F (ClipboardTest, PasteSetsEveryParameterLockedOnesAndBypassIncluded)
     source.copyPresetToClipboard();
 
     PlinthVantaProcessor target;
-    target.lockedParameterNames = { "Mix", "LFO Rate" };
+    target.lockedParameters.names = { "Mix", "LFO Rate" };
     target.pastePresetFromClipboard();
 
     for (int i = 0; i < parameters.size(); ++i)

@@ -285,7 +285,7 @@ TEST_F (OptionsMenuTest, TheTicksShowWhatTheSettingsFilesHold)
 
     // a brightness of 0.12 ticks nothing; choosing +10% ticks it at the next opening
     ASSERT_FALSE (ticked ("Image Adjustments/Brightness/+10%"));
-    processor->brightness = 0.12f;
+    processor->editorPreferences.brightness = 0.12f;
     EXPECT_FALSE (ticked ("Image Adjustments/Brightness/+10%"));
     choose ("Image Adjustments/Brightness/+10%");
     EXPECT_TRUE (ticked ("Image Adjustments/Brightness/+10%"));
@@ -300,7 +300,7 @@ TEST_F (OptionsMenuTest, ExactlyOneWindowSizeIsTickedAcrossTheWholeRange)
 
     for (const auto& c : cases)
     {
-        processor->windowSize = c.size;
+        processor->editorPreferences.windowSize = c.size;
         juce::StringArray ticks;
 
         for (auto* size : { "Small", "Standard", "Big" })
@@ -339,7 +339,7 @@ TEST_F (OptionsMenuTest, EveryToggleWritesItsSettingAndIsReadBackAfterARestart)
         { "Swap Mouse Buttons", true, "BM-LHMouse", "1", true,
           [] (auto& p, auto& w)
           {
-              auto all = p.leftHandedMouse && w.getKnobList().size() == 7 && w.getButtonList().size() == 3;
+              auto all = p.editorPreferences.leftHandedMouse && w.getKnobList().size() == 7 && w.getButtonList().size() == 3;
 
               for (auto* knob : w.getKnobList())
                   all = all && knob->leftHanded;
@@ -350,7 +350,7 @@ TEST_F (OptionsMenuTest, EveryToggleWritesItsSettingAndIsReadBackAfterARestart)
               return all;
           } },
         { "GPU Acceleration", true, "BM-AccelerateGUI", "1", true,
-          [] (auto& p, auto& w) { return p.accelerateGui && w.isGpuRendering(); } },
+          [] (auto& p, auto& w) { return p.editorPreferences.accelerateGui && w.isGpuRendering(); } },
     };
 
     for (const auto& c : cases)
@@ -416,11 +416,11 @@ TEST_F (OptionsMenuTest, GpuSwitchedOnElsewhereIsTickedWithoutAttachingUntilChos
     }
 
     EXPECT_TRUE (ticked ("GPU Acceleration"));
-    EXPECT_TRUE (processor->accelerateGui);
+    EXPECT_TRUE (processor->editorPreferences.accelerateGui);
     EXPECT_FALSE (window->isGpuRendering());
 
     choose ("GPU Acceleration");
-    EXPECT_FALSE (processor->accelerateGui);
+    EXPECT_FALSE (processor->editorPreferences.accelerateGui);
     EXPECT_FALSE (window->isGpuRendering());
     EXPECT_EQ (storedValue (home.getMakerSettingsFile(), "BM-AccelerateGUI"), "0");
 }
@@ -442,8 +442,8 @@ TEST_F (OptionsMenuTest, BrightnessAndContrastReRenderTheStoresImagesAndRebuildT
         const auto imageBefore = imageStore->backgroundImage;
 
         choose (c.entry);
-        EXPECT_EQ (processor->brightness, c.brightness) << c.entry;
-        EXPECT_EQ (processor->contrast, c.contrast) << c.entry;
+        EXPECT_EQ (processor->editorPreferences.brightness, c.brightness) << c.entry;
+        EXPECT_EQ (processor->editorPreferences.contrast, c.contrast) << c.entry;
         EXPECT_EQ (storedValue (home.getPluginSettingsFile(), "Brightness").getFloatValue(), c.brightness) << c.entry;
         EXPECT_EQ (storedValue (home.getPluginSettingsFile(), "Contrast").getFloatValue(), c.contrast) << c.entry;
 
@@ -485,7 +485,7 @@ TEST_F (OptionsMenuTest, TheSizesResizeTheEditorAndSurviveARestart)
 
         EXPECT_EQ (editor->getWidth(), c.width) << c.entry;
         EXPECT_EQ (editor->getHeight(), c.height) << c.entry;
-        EXPECT_EQ (processor->windowSize, c.scale) << c.entry;
+        EXPECT_EQ (processor->editorPreferences.windowSize, c.scale) << c.entry;
         EXPECT_EQ (window->getTransform(), juce::AffineTransform::scale ((float) c.scale)) << c.entry;
         EXPECT_EQ (storedValue (home.getPluginSettingsFile(), "WindowSize").getDoubleValue(), c.scale) << c.entry;
 
@@ -557,7 +557,7 @@ TEST_F (OptionsMenuTest, TheOptionsButtonOpensTheMenuInsideTheWindowAndItsEntrie
 
 TEST_F (OptionsMenuTest, PicturesForAPersonToLookAt)
 {
-    processor->brightness = 0.1f;
+    processor->editorPreferences.brightness = 0.1f;
 
     auto menu = openMenuWithTheButton();
     ASSERT_NE (menu, nullptr);

@@ -45,7 +45,7 @@ TEST_F (EditorShellTest, OpensAtTheStoredScaleWithTheWindowScaledToIt)
 
     for (const auto& c : cases)
     {
-        processor.windowSize = c.stored;
+        processor.editorPreferences.windowSize = c.stored;
         const auto editor = openEditor();
 
         EXPECT_EQ (editor->getWidth(), c.width) << c.stored;
@@ -99,8 +99,8 @@ TEST_F (EditorShellTest, ResizingKeepsTheAspectRatioAndTheLimits)
 
         EXPECT_NEAR (editor->getWidth(), c.width, 1) << c.askedWidth << " x " << c.askedHeight;
         EXPECT_NEAR (editor->getHeight(), c.height, 1) << c.askedWidth << " x " << c.askedHeight;
-        EXPECT_NEAR (processor.windowSize, c.scale, 0.005);
-        EXPECT_FLOAT_EQ (editor->getWindow()->getTransform().mat00, (float) processor.windowSize);
+        EXPECT_NEAR (processor.editorPreferences.windowSize, c.scale, 0.005);
+        EXPECT_FLOAT_EQ (editor->getWindow()->getTransform().mat00, (float) processor.editorPreferences.windowSize);
     }
 }
 
@@ -109,10 +109,10 @@ TEST_F (EditorShellTest, AScaleOutsideTheRangeIsClampedWhateverTheSize)
     const auto editor = openEditor();
 
     editor->setSize (1200, 1150);  // a host that ignores the limits
-    EXPECT_EQ (processor.windowSize, 2.0);
+    EXPECT_EQ (processor.editorPreferences.windowSize, 2.0);
 
     editor->setSize (100, 96);
-    EXPECT_EQ (processor.windowSize, 0.5);
+    EXPECT_EQ (processor.editorPreferences.windowSize, 0.5);
 }
 
 TEST_F (EditorShellTest, TheSettingsFileHoldsTheNewSizeOneAndAHalfSecondsAfterAResize)
@@ -153,7 +153,7 @@ TEST_F (EditorShellTest, ClosingRightAfterADoubleClickOnTheCornerSavesOneHundred
         ASSERT_EQ (editor->getPendingDelay(), PlinthVantaEditor::resetDelayMs);
     }
 
-    EXPECT_EQ (processor.windowSize, 1.0);
+    EXPECT_EQ (processor.editorPreferences.windowSize, 1.0);
     EXPECT_DOUBLE_EQ (storedWindowSize(), 1.0);
 }
 
@@ -170,8 +170,8 @@ TEST_F (EditorShellTest, OpeningAndClosingAtOnceWritesNothingAndWaitingWritesOnc
     EXPECT_EQ (file.existsAsFile() ? file.loadFileAsString() : juce::String(), before);
     EXPECT_EQ (file.getLastModificationTime(), modified);
 
-    processor.brightness = 0.25f;
-    processor.contrast = -0.125f;
+    processor.editorPreferences.brightness = 0.25f;
+    processor.editorPreferences.contrast = -0.125f;
     processor.animation.store (false);
     processor.disableSidechain.store (true);
 
@@ -195,7 +195,7 @@ TEST_F (EditorShellTest, OpeningAndClosingAtOnceWritesNothingWhateverTheStoredSc
     for (const auto stored : { 1.0, 0.77, 1.3337, 1.9999 })
     {
         const auto before = file.existsAsFile() ? file.loadFileAsString() : juce::String();
-        processor.windowSize = stored;
+        processor.editorPreferences.windowSize = stored;
 
         {
             const auto editor = openEditor();
@@ -229,7 +229,7 @@ TEST_F (EditorShellTest, ADoubleClickOnTheCornerReturnsToOneHundredPercent)
     ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }, 10000));
     EXPECT_EQ (editor->getWidth(), 480);
     EXPECT_EQ (editor->getHeight(), 460);
-    EXPECT_EQ (processor.windowSize, 1.0);
+    EXPECT_EQ (processor.editorPreferences.windowSize, 1.0);
     EXPECT_DOUBLE_EQ (storedWindowSize(), 1.0);
     EXPECT_FALSE (editor->isSavePending());
 }

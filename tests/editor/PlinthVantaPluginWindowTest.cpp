@@ -397,24 +397,24 @@ TEST_F (PluginWindowTest, TheSyncSwitchGivesTheRateKnobNineteenStops)
 TEST_F (PluginWindowTest, LockMessagesKeepTheProcessorsJoinedList)
 {
     window->actionListenerCallback ("LockParameterAll");
-    EXPECT_EQ (processor.lockedParameterText, "LFO Rate|Balance|Mix|Tremolo|Vibrato|Panner|Vanta Speed|Bypass|LFO Sync|Vanta");
-    EXPECT_EQ (processor.lockedParameterNames.size(), 10);
+    EXPECT_EQ (processor.lockedParameters.text, "LFO Rate|Balance|Mix|Tremolo|Vibrato|Panner|Vanta Speed|Bypass|LFO Sync|Vanta");
+    EXPECT_EQ (processor.lockedParameters.names.size(), 10);
 
     for (auto* knob : window->getKnobList())
         EXPECT_TRUE (knob->lockIndicator.isVisible()) << knob->getName();
 
     window->actionListenerCallback ("midiLearning");
     window->actionListenerCallback ("lockparameterall");
-    EXPECT_EQ (processor.lockedParameterNames.size(), 10);
+    EXPECT_EQ (processor.lockedParameters.names.size(), 10);
 
     knobFor (processor.mix).setLocked (false);
     window->actionListenerCallback ("LockParameterUpdate");
-    EXPECT_EQ (processor.lockedParameterText, "LFO Rate|Balance|Tremolo|Vibrato|Panner|Vanta Speed|Bypass|LFO Sync|Vanta");
+    EXPECT_EQ (processor.lockedParameters.text, "LFO Rate|Balance|Tremolo|Vibrato|Panner|Vanta Speed|Bypass|LFO Sync|Vanta");
 
     // Bypass cannot be unlocked: the stored list always names it
     window->actionListenerCallback ("unLockParameterAll");
-    EXPECT_EQ (processor.lockedParameterText, "Bypass");
-    EXPECT_EQ (processor.lockedParameterNames, juce::StringArray ("Bypass"));
+    EXPECT_EQ (processor.lockedParameters.text, "Bypass");
+    EXPECT_EQ (processor.lockedParameters.names, juce::StringArray ("Bypass"));
 
     for (auto* button : window->getButtonList())
         EXPECT_FALSE (button->lockIndicator.isVisible());
@@ -423,8 +423,8 @@ TEST_F (PluginWindowTest, LockMessagesKeepTheProcessorsJoinedList)
 TEST_F (PluginWindowTest, ARestoredLockListMarksItsControlsOneSecondAfterOpening)
 {
     editor = nullptr;
-    processor.lockedParameterNames = { "Mix", "Vanta" };
-    processor.lockedParameterText = "Mix|Vanta";
+    processor.lockedParameters.names = { "Mix", "Vanta" };
+    processor.lockedParameters.text = "Mix|Vanta";
 
     editor = std::make_unique<PlinthVantaEditor> (processor);
     window = editor->getWindow();
@@ -524,7 +524,7 @@ TEST_F (PluginWindowTest, ARerenderShowsTheOverlayAndRebuildsOnce)
     EXPECT_EQ (window->getCaptions().size(), 9);
     EXPECT_EQ (window->getShadows().size(), 7);
     EXPECT_TRUE (knobFor (processor.mix).locked);
-    EXPECT_EQ (processor.lockedParameterNames.size(), 10);
+    EXPECT_EQ (processor.lockedParameters.names.size(), 10);
 }
 
 TEST (PluginWindowLifetimeTest, ClosingTheEditorDuringARerenderNeitherCrashesNorHangs)
@@ -534,7 +534,7 @@ TEST (PluginWindowLifetimeTest, ClosingTheEditorDuringARerenderNeitherCrashesNor
     for (int run = 0; run < 3; ++run)
     {
         auto processor = std::make_unique<PlinthVantaProcessor>();
-        processor->brightness = 0.3f;
+        processor->editorPreferences.brightness = 0.3f;
         auto editor = std::make_unique<PlinthVantaEditor> (*processor);
         editor->getWindow()->refreshImages();
 
@@ -556,7 +556,7 @@ TEST_F (PluginWindowTest, TheControlsTakeTheLeftHandedMouseFromTheProcessor)
         EXPECT_FALSE (knob->leftHanded);
 
     editor = nullptr;
-    processor.leftHandedMouse = true;
+    processor.editorPreferences.leftHandedMouse = true;
     editor = std::make_unique<PlinthVantaEditor> (processor);
     window = editor->getWindow();
 
@@ -604,7 +604,7 @@ TEST (PluginWindowGpuTest, TheMakerSettingRendersTheWindowThroughOpenGl)
     }
 
     PlinthVantaProcessor processor;
-    ASSERT_TRUE (processor.accelerateGui);
+    ASSERT_TRUE (processor.editorPreferences.accelerateGui);
     PlinthVantaEditor editor (processor);
     auto* window = editor.getWindow();
     EXPECT_TRUE (window->isGpuRendering());

@@ -19,13 +19,13 @@ TEST (SaveGuiSettingsTest, WritesAllFiveAndKeepsEveryOtherAttribute)
         ASSERT_TRUE (other.savePluginSettings());
     }
 
-    processor.windowSize = 3.0;  // only what is written is clamped
-    processor.brightness = 0.0f;
-    processor.contrast = -0.25f;
+    processor.editorPreferences.windowSize = 3.0;  // only what is written is clamped
+    processor.editorPreferences.brightness = 0.0f;
+    processor.editorPreferences.contrast = -0.25f;
     processor.animation.store (false);
     processor.disableSidechain.store (true);
     EXPECT_TRUE (processor.saveGuiSettings());
-    EXPECT_EQ (processor.windowSize, 3.0);
+    EXPECT_EQ (processor.editorPreferences.windowSize, 3.0);
 
     const auto xml = juce::parseXML (home.getPluginSettingsFile());
     ASSERT_NE (xml, nullptr);
@@ -38,8 +38,8 @@ TEST (SaveGuiSettingsTest, WritesAllFiveAndKeepsEveryOtherAttribute)
 
     // and reads back as the processor loads it
     PlinthVantaProcessor reopened;
-    EXPECT_EQ (reopened.windowSize, 2.0);
-    EXPECT_EQ (reopened.contrast, -0.25f);
+    EXPECT_EQ (reopened.editorPreferences.windowSize, 2.0);
+    EXPECT_EQ (reopened.editorPreferences.contrast, -0.25f);
     EXPECT_FALSE (reopened.animation.load());
     EXPECT_TRUE (reopened.disableSidechain.load());
 }

@@ -51,7 +51,7 @@ TEST (ProcessorImageStore, StoredBrightnessOrContrastReRendersTheImagesDuringCon
     ASSERT_TRUE (home.getPluginSettingsFile().replaceWithText (R"(<PlinthVanta_GLOBAL_SETTINGS Brightness="0.9" Contrast="-0.1"/>)"));
 
     PlinthVantaProcessor processor;
-    EXPECT_FLOAT_EQ (processor.brightness, 0.5f);
+    EXPECT_FLOAT_EQ (processor.editorPreferences.brightness, 0.5f);
     EXPECT_EQ (processor.imageStore->getNumImageSetsDecoded(), 2);
 
     const auto expected = processor.imageStore->adjustBrightnessContrast (decoded, 0.5f, -0.1f);

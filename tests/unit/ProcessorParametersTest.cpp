@@ -256,7 +256,7 @@ TEST_F (ProcessorParameters, BaseStartsWithItsDefaultsAndStoresEveryBypassReques
 {
     EXPECT_EQ (processor.sampleRate, 44100.0);
     EXPECT_EQ (processor.blockSize, 256);
-    EXPECT_EQ (processor.editorTimerInterval, 55);
+    EXPECT_EQ (processor.editorPreferences.editorTimerInterval, 55);
     EXPECT_EQ (processor.parameterCounter, 0);
     EXPECT_EQ (processor.position.bpm, 120.0);
     EXPECT_EQ (processor.position.timeSigNumerator, 4);

@@ -44,13 +44,13 @@ TEST_P (ProcessorSettingsTest, ConstructionLoadsClampedSettings)
 
     PlinthVantaProcessor processor;
 
-    EXPECT_DOUBLE_EQ (processor.windowSize, stored.windowSize);
-    EXPECT_FLOAT_EQ (processor.brightness, stored.brightness);
-    EXPECT_FLOAT_EQ (processor.contrast, stored.contrast);
+    EXPECT_DOUBLE_EQ (processor.editorPreferences.windowSize, stored.windowSize);
+    EXPECT_FLOAT_EQ (processor.editorPreferences.brightness, stored.brightness);
+    EXPECT_FLOAT_EQ (processor.editorPreferences.contrast, stored.contrast);
     EXPECT_EQ (processor.animation.load(), stored.animation);
     EXPECT_EQ (processor.disableSidechain.load(), stored.disableSidechain);
-    EXPECT_EQ (processor.leftHandedMouse, stored.leftHanded);
-    EXPECT_EQ (processor.accelerateGui, stored.accelerateGui);
+    EXPECT_EQ (processor.editorPreferences.leftHandedMouse, stored.leftHanded);
+    EXPECT_EQ (processor.editorPreferences.accelerateGui, stored.accelerateGui);
 }
 
 INSTANTIATE_TEST_SUITE_P (

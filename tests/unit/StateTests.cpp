@@ -81,8 +81,8 @@ TEST_F (StateTest, HostStateRestoresEveryParameterInAFreshInstance)
     source.clickSamplesEnabled.store (true);
     const auto path = juce::String (juce::CharPointer_UTF8 ("/some/where/My \"Best\" <A&B>\r\n\t'caf\xc3\xa9' \xf0\x9f\x98\x80.brp"));
     source.setCurrentPresetPath (path);
-    source.lockedParameterNames = { "LFO Rate", "Mix" };
-    source.lockedParameterText = "LFO Rate|Mix";
+    source.lockedParameters.names = { "LFO Rate", "Mix" };
+    source.lockedParameters.text = "LFO Rate|Mix";
 
     juce::MemoryBlock blob;
     source.getStateInformation (blob);
@@ -93,8 +93,8 @@ TEST_F (StateTest, HostStateRestoresEveryParameterInAFreshInstance)
     EXPECT_EQ (valuesOf (restored), valuesOf (source));
     EXPECT_TRUE (restored.clickSamplesEnabled.load());
     EXPECT_EQ (restored.getCurrentPresetPath(), path);
-    EXPECT_EQ (restored.lockedParameterNames, juce::StringArray ({ "LFO Rate", "Mix" }));
-    EXPECT_EQ (restored.lockedParameterText, "LFO Rate|Mix");
+    EXPECT_EQ (restored.lockedParameters.names, juce::StringArray ({ "LFO Rate", "Mix" }));
+    EXPECT_EQ (restored.lockedParameters.text, "LFO Rate|Mix");
     EXPECT_EQ (restored.parameterCounter, 1);
 }
 
@@ -208,7 +208,7 @@ TEST_F (StateTest, AnotherTagStillSetsTheHostOnlyMembers)
 
     EXPECT_EQ (processor.getCurrentPresetPath(), "x.brp");
     EXPECT_EQ (processor.parameterCounter, 7);
-    EXPECT_EQ (processor.lockedParameterNames, juce::StringArray ({ "Mix", "", "Vanta" }));
+    EXPECT_EQ (processor.lockedParameters.names, juce::StringArray ({ "Mix", "", "Vanta" }));
     EXPECT_EQ (valuesOf (processor), defaultsOf (processor));
 }
 
@@ -243,7 +243,7 @@ TEST_F (StateTest, PresetLoadLeavesBypassAndLockedParametersAlone)
 
     processor.bypass->setValueNotifyingHost (1.0f);
     processor.mix->setValueNotifyingHost (0.9f);
-    processor.lockedParameterNames = { "Mix" };
+    processor.lockedParameters.names = { "Mix" };
 
     processor.loadPresetFile (file);
 
@@ -255,7 +255,7 @@ TEST_F (StateTest, PresetLoadLeavesBypassAndLockedParametersAlone)
     EXPECT_TRUE (processor.clickSamplesEnabled.load());
 
     // names are matched with their blanks and case
-    processor.lockedParameterNames = { "LFORate", "mix" };
+    processor.lockedParameters.names = { "LFORate", "mix" };
     processor.loadPresetFile (writePreset ("q.brp", presetText (R"(LFORate="0.4" Mix="0.6")")));
     EXPECT_FLOAT_EQ (processor.lfoRate->getValue(), 0.4f);
     EXPECT_FLOAT_EQ (processor.mix->getValue(), 0.6f);
@@ -269,7 +269,7 @@ TEST_F (StateTest, HostStateAndPasteSetLockedParametersAndBypassToo)
     for (const auto viaClipboard : { false, true })
     {
         PlinthVantaProcessor processor;
-        processor.lockedParameterNames = { "Mix" };
+        processor.lockedParameters.names = { "Mix" };
 
         if (viaClipboard)
         {
@@ -672,7 +672,7 @@ struct HostListener : juce::AudioProcessorListener
 TEST_F (StateTest, LoadsTellTheHostOfEveryChangeInsideAGestureWithProcessingSuspended)
 {
     PlinthVantaProcessor processor;
-    processor.lockedParameterNames = { "Mix" };
+    processor.lockedParameters.names = { "Mix" };
     const auto preset = writePreset ("gestures.brp", presetText (R"(LFORate="0.1" Mix="0.2" Bypass="0")"));
     const auto blob = blobOf (R"(<PlinthVanta_SETTINGS LFORate="0.1" ParameterLock="Mix"/>)");
 

@@ -15,6 +15,12 @@
     preset path, the locked-parameter list and the editor settings. The product's audio
     path owns its scratch buffers and the crossfade of its soft bypass.
 
+    The members are grouped by the thread that owns them: the editor's preferences and the
+    settings files belong to the message thread; the locked-parameter list and the save
+    counter to whoever holds the callback lock; the dirty flag and the bypass switch are
+    atomics shared with the audio thread; sample rate, block size and host position are the
+    audio thread's. The preset path is swapped whole, from any thread.
+
     juce::AudioProcessor is a virtual base, so the most derived class constructs it with
     its own bus declaration.
 */
@@ -50,27 +56,56 @@ public:
     juce::String getCurrentPresetPath() const;
     void setCurrentPresetPath (const juce::String& newPath);
 
-    bool bypassState = false;
+    //==============================================================================
+    // Who touches what. Each group below has one owner; nothing outside its owner reads or
+    // writes it without the hand-over that the group names.
 
-    double windowSize = 1.0;
-    float brightness = 0.0f;
-    float contrast = 0.0f;
-    juce::StringArray lockedParameterNames;
-    juce::String lockedParameterText;
+    /** The editor's preferences. Message thread only: the editor reads and writes them, and
+        loadGlobalSettings fills them on the constructing thread before any editor exists. */
+    struct EditorPreferences
+    {
+        double windowSize = 1.0;      // editor scale, 0.5 ... 2
+        float brightness = 0.0f;      // image brightness offset, -0.5 ... 0.5
+        float contrast = 0.0f;        // image contrast offset, -0.5 ... 0.5
+        bool leftHandedMouse = false; // maker-wide setting
+        bool accelerateGui = false;   // maker-wide setting
+        int editorTimerInterval = 55; // ms between the window's control refreshes
+    };
 
-    double sampleRate = 44100.0;
-    int blockSize = 256;
+    EditorPreferences editorPreferences;
 
-    std::atomic<bool> dirty { false };
-    int editorTimerInterval = 55;
-    bool leftHandedMouse = false;
-    bool accelerateGui = false;
-    int parameterCounter = 0;
+    /** The two settings files, read and written by the constructing thread and then by the
+        editor on the message thread. */
     GlobalSettings settings;
 
-    juce::Random random { 1 };
+    /** The parameters that a preset load leaves alone. Under getCallbackLock(): the editor
+        replaces them on the message thread, the state code reads and replaces them on host
+        threads, each holding the lock. */
+    struct LockedParameterList
+    {
+        juce::StringArray names;
+        juce::String text; // the names joined with "|", as the host state stores them
+    };
+
+    LockedParameterList lockedParameters;
+
+    /** Counts the state saves; the state code's, under getCallbackLock(). */
+    int parameterCounter = 0;
+
+    /** Switches shared with the audio thread, without a lock. dirty is raised by every
+        parameter change on whichever thread makes it and taken by the audio thread (both
+        by exchange); bypassState is written by the audio thread's parameter update. */
+    std::atomic<bool> dirty { false };
+    std::atomic<bool> bypassState { false };
+
+    /** The audio thread's, and prepareToPlay's, which a host never runs beside processing. */
+    double sampleRate = 44100.0;
+    int blockSize = 256;
     juce::AudioPlayHead* playHead = nullptr;
     juce::AudioPlayHead::CurrentPositionInfo position;
+
+    /** Draws of the value-changed callback, on the thread that changes a parameter. */
+    juce::Random random { 1 };
 
 private:
     const juce::String name;

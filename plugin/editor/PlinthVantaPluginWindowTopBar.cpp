@@ -295,7 +295,9 @@ void PlinthVantaPluginWindow::deletePresetConfirmed (int result, const juce::Str
     if (result == 0)
         return;
 
-    if (const auto file = fileFor (namedPath); file != juce::File())
+    const auto file = fileFor (namedPath);
+
+    if (file != juce::File())
     {
         const auto trashed = trellis::FileTrash::get().moveToTrash (file);
 
@@ -304,7 +306,33 @@ void PlinthVantaPluginWindow::deletePresetConfirmed (int result, const juce::Str
             trellis::MessageBoxes::get().showError (this, TRELLIS_PROTECTED_LITERAL ("Delete Preset"), trashed.error);
     }
 
+    const auto current = fileFor (presetBox.getSelectedPath());
+    const auto shownName = presetBox.getLabel().getText();
+
+    // the list follows a second later; until then the box holds no current number
     presetBox.rebuildMenu (true);
+
+    if (current.existsAsFile())
+    {
+        // not the deleted file (it was made current while the question was open, or the
+        // trash refused it): it stays current
+        presetBox.setCurrentPreset (current.getFullPathName(), false, false);
+    }
+    else
+    {
+        // A deleted preset is current nowhere, as for Init: Save does not offer its file
+        // again, Prev and Next start from the first preset. With none current before
+        // (Init, or a file the box does not list), the box keeps showing its name.
+        presetBox.clearCurrentPreset();
+
+        if (current == juce::File())
+            presetBox.setCurrentPreset (shownName, true, false);
+    }
+
+    // nor does the processor name it, in the session or the next editor
+    if (const auto processorPreset = fileFor (processor->getCurrentPresetPath());
+        processorPreset == file && file != juce::File() && ! file.existsAsFile())
+        processor->setCurrentPresetPath ({});
 }
 
 //==============================================================================

@@ -385,8 +385,9 @@ TEST_F (TopBarTest, DeleteTrashesTheFileTheQuestionNamed)
     EXPECT_EQ (desktop.trashed, juce::StringArray (presets.getChildFile ("Preset 2.brp").getFullPathName()));
     EXPECT_FALSE (presets.getChildFile ("Preset 2.brp").existsAsFile());
     EXPECT_TRUE (presets.getChildFile ("Preset 10.brp").existsAsFile());
-    EXPECT_EQ (box.getCurrentItemId(), -1);
+    EXPECT_EQ (box.getSelectedPath(), presets.getChildFile ("Preset 10.brp").getFullPathName()) << "stays current";
     EXPECT_TRUE (pumpUntil ([&] { return box.getPresetPaths().size() == 2; }, 5000));
+    EXPECT_EQ (box.getSelectedPath(), presets.getChildFile ("Preset 10.brp").getFullPathName());
 
     // Init names no file: confirming deletes nothing
     desktop.trashed.clear();
@@ -395,6 +396,72 @@ TEST_F (TopBarTest, DeleteTrashesTheFileTheQuestionNamed)
     desktop.pendingAnswer (1);
     EXPECT_TRUE (desktop.trashed.isEmpty());
     EXPECT_TRUE (presets.getChildFile ("Preset 10.brp").existsAsFile());
+    EXPECT_EQ (box.getLabel().getText(), "Init");
+}
+
+TEST_F (TopBarTest, AfterADeleteNothingIsCurrentAsForInit)
+{
+    const auto presets = home.getPresetsFolder();
+    const auto deleted = presets.getChildFile ("Preset 2.brp");
+    auto& box = window->getPresetBox();
+
+    // the deleted preset was chosen in the box and loaded
+    box.selectItem (2);
+    ASSERT_TRUE (pumpUntil ([&] { return processor.getCurrentPresetPath() == deleted.getFullPathName(); }, 5000));
+
+    {
+        FakeDesktop desktop;
+        window->deletePreset();
+        desktop.pendingAnswer (1);
+        ASSERT_FALSE (deleted.existsAsFile());
+    }
+
+    const auto expectNothingCurrent = [&] (const char* when)
+    {
+        EXPECT_EQ (box.getLabel().getText(), "") << when;
+        EXPECT_EQ (box.getSelectedPath(), "") << when;
+        EXPECT_EQ (processor.getCurrentPresetPath(), "") << when;
+
+        juce::MemoryBlock session;
+        processor.getStateInformation (session);
+        const auto state = juce::AudioProcessor::getXmlFromBinary (session.getData(), (int) session.getSize());
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getStringAttribute ("Preset", "none"), "") << when;
+
+        // Save offers the user's folder, not the deleted file
+        FakeDesktop desktop;
+        window->savePreset();
+        EXPECT_EQ (desktop.startFile, presets.getChildFile ("User")) << when;
+    };
+
+    expectNothingCurrent ("at once");
+    savePicture (window->createComponentSnapshot ({ 0, 0, 480, 46 }, true, 2.0f), "topbar-after-delete");
+    ASSERT_TRUE (pumpUntil ([&] { return box.getPresetPaths().size() == 2; }, 5000));
+    expectNothingCurrent ("after the list was rebuilt");
+
+    // a new editor names nothing either
+    editor = std::make_unique<PlinthVantaEditor> (processor);
+    window = editor->getWindow();
+    EXPECT_EQ (window->getPresetBox().getLabel().getText(), "");
+    EXPECT_EQ (window->getPresetBox().getSelectedPath(), "");
+
+    // Next starts from the first preset, as from Init
+    stepAndLoad (window->getNextButton(), 0.9f);
+    EXPECT_EQ (window->getPresetBox().getCurrentItemId(), 1);
+}
+
+TEST_F (TopBarTest, AfterADeletePrevStartsFromTheFirstPresetAsFromInit)
+{
+    auto& box = window->getPresetBox();
+    box.selectItem (3);
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (processor.mix->getValue() - 0.4f) < 1.0e-4f; }, 5000));
+
+    FakeDesktop desktop;
+    window->deletePreset();
+    desktop.pendingAnswer (1);
+
+    stepAndLoad (window->getPrevButton(), 0.9f);
+    EXPECT_EQ (box.getCurrentItemId(), 1);
 }
 
 TEST_F (TopBarTest, TheRandomizerHonoursLocksAndTellsTheHostOfEachChange)

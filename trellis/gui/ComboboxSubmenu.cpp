@@ -107,6 +107,12 @@ void ComboboxSubmenu::setCurrentPreset (const juce::String& path, bool textOnly,
         currentItemId = presetPaths.indexOf (nativePath) + 1;
 }
 
+void ComboboxSubmenu::clearCurrentPreset()
+{
+    label.setText ({}, juce::dontSendNotification);
+    currentItemId = 0;
+}
+
 void ComboboxSubmenu::selectItem (int itemId)
 {
     if (itemId == openPresetsFolderId)

@@ -37,6 +37,10 @@ public:
         and leaves no preset current, so nothing acts on a listed file in its name. */
     void setCurrentPreset (const juce::String& path, bool textOnly, bool rebuildFirst);
 
+    /** Shows no name and leaves no preset current, as for "Init" (after the current preset
+        was deleted, say). Tells no listener. */
+    void clearCurrentPreset();
+
     /** Makes a preset current and tells listeners; openPresetsFolderId shows the folder. */
     void selectItem (int itemId);
 

@@ -335,14 +335,14 @@ void ClapPluginInstance::processChunk (const clap_process_t& process, uint32_t o
     }
 
     {
-        // The audio thread never waits for the callback lock. Code that changes what the
-        // audio path reads (state loads) suspends the processor first, and a suspended
-        // processor gives silence; the lock's other holders (building the state, the locked
-        // parameter list) only touch what the audio path leaves alone, so a block processed
-        // while they hold it loses nothing, where waiting or going silent would drop audio.
+        // The audio thread never waits for the callback lock, and never processes without
+        // it: whoever holds it (a state or preset load setting the parameters and the
+        // oscillators' run state, a state save, the editor's locked-parameter list) may be
+        // changing what the block reads. A block that finds it held gives what the
+        // framework's own clients give while the processor is suspended: silence.
         const juce::ScopedTryLock lock (processor->getCallbackLock());
 
-        if (silent || processor->isSuspended())
+        if (silent || ! lock.isLocked() || processor->isSuspended())
             block.clear();
         else
             processor->processBlock (block, midi);

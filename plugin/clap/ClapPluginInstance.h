@@ -137,9 +137,10 @@ private:
     std::atomic<bool> active { false };
     std::atomic<bool> processing { false };
 
-    // A block that finds the callback lock held runs without it, so a state load must not
-    // begin while such a block is running: the load raises the flag, waits for the blocks
-    // in flight, and blocks that start meanwhile give silence.
+    // A CLAP state load also keeps out of the whole of every block, its parameter events
+    // included, so that the host sees the load's changes outside every block that sounded:
+    // the load raises the flag and waits for the block in flight, and blocks that start
+    // meanwhile give silence.
     std::atomic<bool> loadingState { false };
     std::atomic<int> blocksInFlight { 0 };
 

@@ -790,10 +790,10 @@ TEST_F (PlinthVantaClapTest, StateTheProcessorWouldNotTakeIsRefusedUntouched)
 
 TEST_F (PlinthVantaClapTest, NoBlockIsProcessedWhileAStateLoadApplies)
 {
-    // Saving holds the processor's callback lock, which the audio thread only tries: a block
-    // that finds it held runs on, and a load straight after the save must not start applying
-    // while that block is still running. The load's parameter changes (which ask the host for
-    // a flush) must fall outside every block that produced sound.
+    // Saving holds the processor's callback lock, which the audio thread only tries, and a
+    // load straight after the save must not start applying while a block is still running.
+    // The load's parameter changes (which ask the host for a flush) must fall outside every
+    // block that produced sound.
     ClapInstance plugin (*module, host, ourId);
     ASSERT_TRUE (plugin->init (plugin.get()));
     constexpr uint32_t frames = 8192;

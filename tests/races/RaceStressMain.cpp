@@ -3,11 +3,16 @@
 // parameter, one saves and loads host state, preset files and clipboard text, news threads
 // ask a loopback server, and the message thread dispatches, reads the news items, asks the
 // image store for threaded re-renders and, with --editor (it needs a display), opens and
-// closes the editor in a window.
+// closes the editor in a window. A second processor runs through the CLAP client layer
+// meanwhile: an audio thread processes it with automation among its events while another
+// saves and loads its state through clap.state and loads preset files and clipboard text
+// into it.
 //
 //   PlinthVantaRaceStress [--seconds=N] [--editor]     (default 8 s, no editor)
 
 #include "plugin/PlinthVantaProcessor.h"
+#include "plugin/clap/ClapJuceRuntime.h"
+#include "plugin/clap/ClapPluginInstance.h"
 #include "plugin/editor/PlinthVantaEditor.h"
 #include "plugin/editor/PlinthVantaPluginWindow.h"
 #include "tests/support/IsolatedTestRun.h"
@@ -17,6 +22,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +48,7 @@ juce::AudioProcessor::BusesLayout stereoWithSideChain()
 struct Counts
 {
     std::atomic<long long> blocks { 0 }, parameterChanges { 0 }, stateRoundTrips { 0 }, newsChecks { 0 }, itemReads { 0 },
-        reRenders { 0 }, editorOpenings { 0 }, windowReRenders { 0 };
+        reRenders { 0 }, editorOpenings { 0 }, windowReRenders { 0 }, clapBlocks { 0 }, clapStateRoundTrips { 0 };
 };
 
 /** The editor in a window of its own while it is open; the message thread only. */
@@ -192,6 +198,168 @@ void checkNews (const std::atomic<bool>& stop, Counts& counts)
         ++counts.newsChecks;
     }
 }
+
+/** A processor behind the CLAP client layer, as a CLAP host holds it: created, activated,
+    processed and destroyed through the plug-in's clap_plugin_t. The host's main thread is
+    the thread that constructs this. */
+class ClapHostedProcessor
+{
+public:
+    static constexpr uint32_t blockSize = 256;
+
+    ClapHostedProcessor()
+    {
+        host.clap_version = CLAP_VERSION;
+        host.name = "race check";
+        host.vendor = "";
+        host.url = "";
+        host.version = "1";
+        host.get_extension = [] (const clap_host_t*, const char*) -> const void* { return nullptr; };
+        host.request_restart = [] (const clap_host_t*) {};
+        host.request_process = [] (const clap_host_t*) {};
+        host.request_callback = [] (const clap_host_t*) {};
+
+        if (! ClapJuceRuntime::acquire())
+            return;
+
+        instance = std::make_unique<ClapPluginInstance> (&host, &descriptor, [this]
+        {
+            product = new PlinthVantaProcessor();
+            return product;
+        });
+        plugin = instance->getClapPlugin();
+
+        if (! plugin->init (plugin) || ! plugin->activate (plugin, 48000.0, 1, blockSize) || ! plugin->start_processing (plugin))
+            plugin = nullptr;
+
+        state = plugin != nullptr ? static_cast<const clap_plugin_state_t*> (plugin->get_extension (plugin, CLAP_EXT_STATE)) : nullptr;
+        params = plugin != nullptr ? static_cast<const clap_plugin_params_t*> (plugin->get_extension (plugin, CLAP_EXT_PARAMS)) : nullptr;
+    }
+
+    ~ClapHostedProcessor()
+    {
+        if (plugin != nullptr)
+        {
+            plugin->stop_processing (plugin);
+            plugin->deactivate (plugin);
+        }
+
+        instance.reset();
+        ClapJuceRuntime::release();
+    }
+
+    bool isReady() const { return plugin != nullptr && product != nullptr && state != nullptr && params != nullptr && params->count (plugin) > 0; }
+
+    /** The host's audio thread: noise in, and on every block one parameter's new value
+        among the input events. */
+    void processAudio (const std::atomic<bool>& stop, Counts& counts)
+    {
+        std::minstd_rand random (3);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        std::array<std::array<float, blockSize>, 4> inputs {};
+        std::array<std::array<float, blockSize>, 2> outputs {};
+        float* mainIn[] = { inputs[0].data(), inputs[1].data() };
+        float* sideIn[] = { inputs[2].data(), inputs[3].data() };
+        float* mainOut[] = { outputs[0].data(), outputs[1].data() };
+
+        clap_audio_buffer_t inBuffers[2] {};
+        inBuffers[0].data32 = mainIn;
+        inBuffers[0].channel_count = 2;
+        inBuffers[1].data32 = sideIn;
+        inBuffers[1].channel_count = 2;
+        clap_audio_buffer_t outBuffer {};
+        outBuffer.data32 = mainOut;
+        outBuffer.channel_count = 2;
+
+        clap_event_param_value_t event {};
+        event.header.size = sizeof (event);
+        event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+        event.header.type = CLAP_EVENT_PARAM_VALUE;
+        event.note_id = -1;
+        event.port_index = -1;
+        event.channel = -1;
+        event.key = -1;
+
+        const clap_input_events_t in { &event, [] (const clap_input_events_t*) -> uint32_t { return 1; },
+                                       [] (const clap_input_events_t* list, uint32_t) -> const clap_event_header_t*
+                                       { return &static_cast<const clap_event_param_value_t*> (list->ctx)->header; } };
+        const clap_output_events_t out { nullptr, [] (const clap_output_events_t*, const clap_event_header_t*) { return true; } };
+
+        const auto numParameters = params->count (plugin);
+        std::vector<clap_param_info_t> infos (numParameters);
+
+        for (uint32_t i = 0; i < numParameters; ++i)
+            params->get_info (plugin, i, &infos[i]);
+
+        clap_process_t process {};
+        process.steady_time = -1;
+        process.frames_count = blockSize;
+        process.audio_inputs = inBuffers;
+        process.audio_inputs_count = 2;
+        process.audio_outputs = &outBuffer;
+        process.audio_outputs_count = 1;
+        process.in_events = &in;
+        process.out_events = &out;
+
+        for (uint32_t round = 0; ! stop.load(); ++round)
+        {
+            for (auto& channel : inputs)
+                for (auto& sample : channel)
+                    sample = noise (random);
+
+            const auto& info = infos[round % numParameters];
+            event.param_id = info.id;
+            event.value = info.min_value + (info.max_value - info.min_value) * (double) (noise (random) * 0.5f + 0.5f);
+
+            plugin->process (plugin, &process);
+            ++counts.clapBlocks;
+        }
+    }
+
+    /** The host's session code and the editor's preset and clipboard actions. */
+    void exchangeState (const juce::File& presetFile, const std::atomic<bool>& stop, Counts& counts)
+    {
+        while (! stop.load())
+        {
+            juce::MemoryOutputStream saved;
+            const clap_ostream_t ostream { &saved, [] (const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t
+            {
+                static_cast<juce::MemoryOutputStream*> (s->ctx)->write (data, (size_t) size);
+                return (int64_t) size;
+            } };
+
+            if (state->save (plugin, &ostream))
+            {
+                juce::MemoryInputStream source (saved.getData(), saved.getDataSize(), false);
+                const clap_istream_t istream { &source, [] (const clap_istream_t* s, void* buffer, uint64_t size) -> int64_t
+                {
+                    return static_cast<juce::MemoryInputStream*> (s->ctx)->read (buffer, (int) juce::jmin<uint64_t> (size, 1u << 20));
+                } };
+
+                state->load (plugin, &istream);
+            }
+
+            if (product->savePresetFile (presetFile).isEmpty())
+                product->loadPresetFile (presetFile);
+
+            if (const auto element = product->createStateXml())
+                product->applyClipboardText (element->toString());
+
+            ++counts.clapStateRoundTrips;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    }
+
+private:
+    clap_host_t host {};
+    const char* features[1] { nullptr };
+    const clap_plugin_descriptor_t descriptor { CLAP_VERSION_INIT, "com.Brightmoss.PlinthVanta", "Plinth Vanta", "", "", "", "", "1.2.0", "", features };
+    std::unique_ptr<ClapPluginInstance> instance;
+    PlinthVantaProcessor* product = nullptr; // owned by the instance
+    const clap_plugin_t* plugin = nullptr;
+    const clap_plugin_state_t* state = nullptr;
+    const clap_plugin_params_t* params = nullptr;
+};
 } // namespace
 
 int main (int argc, char** argv)
@@ -246,11 +414,23 @@ int main (int argc, char** argv)
         processor->prepareToPlay (48000.0, 256);
         const auto presetFile = juce::File (isolation.getHome().string()).getChildFile ("race.brp");
 
+        ClapHostedProcessor clapProcessor;
+
+        if (! clapProcessor.isReady())
+        {
+            std::fprintf (stderr, "the processor did not start through the CLAP client layer\n");
+            return 1;
+        }
+
+        const auto clapPresetFile = presetFile.getSiblingFile ("race-clap.brp");
+
         std::vector<std::thread> threads;
         threads.emplace_back ([&] { processAudio (*processor, stop, counts); });
         threads.emplace_back ([&] { automateParameters (*processor, stop, counts); });
         threads.emplace_back ([&] { exchangeState (*processor, presetFile, stop, counts); });
         threads.emplace_back ([&] { checkNews (stop, counts); });
+        threads.emplace_back ([&] { clapProcessor.processAudio (stop, counts); });
+        threads.emplace_back ([&] { clapProcessor.exchangeState (clapPresetFile, stop, counts); });
 
         // The message thread: dispatches what the others post, reads as the editor does, has
         // the image store re-render on its thread and opens and closes the editor.
@@ -300,12 +480,14 @@ int main (int argc, char** argv)
     trellis::PluginNotifications::setBaseAddressForTesting ({});
 
     std::printf ("[races] %.1f s: %lld blocks, %lld parameter changes, %lld state, preset and clipboard round trips, "
-                 "%lld news checks, %lld item reads, %lld image re-renders, %lld editor openings, %lld asked by the window\n",
+                 "%lld news checks, %lld item reads, %lld image re-renders, %lld editor openings, %lld asked by the window; "
+                 "through CLAP %lld blocks, %lld state, preset and clipboard round trips\n",
                  seconds, counts.blocks.load(), counts.parameterChanges.load(), counts.stateRoundTrips.load(),
                  counts.newsChecks.load(), counts.itemReads.load(), counts.reRenders.load(), counts.editorOpenings.load(),
-                 counts.windowReRenders.load());
+                 counts.windowReRenders.load(), counts.clapBlocks.load(), counts.clapStateRoundTrips.load());
 
     const auto didEverything = counts.blocks > 0 && counts.parameterChanges > 0 && counts.stateRoundTrips > 0
+                            && counts.clapBlocks > 0 && counts.clapStateRoundTrips > 0
                             && counts.newsChecks > 0 && counts.reRenders > 0 && (! withEditor || counts.editorOpenings > 0);
     return didEverything ? 0 : 1;
 }

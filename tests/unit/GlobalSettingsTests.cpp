@@ -1,5 +1,6 @@
 #include "trellis/audio/GlobalSettings.h"
 
+#include "tests/unit/FileSizeLimitedChild.h"
 #include "tests/unit/ScopedDataHome.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,30 @@ TEST_F (GlobalSettingsTest, AnUnreadableFileGivesDefaults)
     chmod (home.getPluginSettingsFile().getFullPathName().toRawUTF8(), 0);
 
     EXPECT_DOUBLE_EQ (settings.getPluginDouble ("WindowSize", 1.0), 1.0);
+}
+
+TEST_F (GlobalSettingsTest, ASaveCutShortByTheDiskKeepsTheOldFiles)
+{
+    writePluginFile ("Animation=\"0\" Brightness=\"0.25\" Contrast=\"-0.25\" WindowSize=\"1.5\"");
+    writeFile (home.getMakerSettingsFile(), "<BRIGHTMOSS_GLOBAL_SETTINGS BM-LHMouse=\"1\" Other-Product-Key=\"kept\" Another-One=\"kept too\"/>");
+
+    const auto pluginBefore = home.getPluginSettingsFile().loadFileAsString();
+    const auto makerBefore = home.getMakerSettingsFile().loadFileAsString();
+
+    const auto result = runWithFileSizeLimit (60, true, [this]
+    {
+        settings.reloadPluginSettings();
+        settings.setPluginInt ("DisableSidechain", 1);
+        settings.reloadMakerSettings();
+        settings.setMakerInt ("BM-AccelerateGUI", 1);
+        settings.saveMakerSettings();
+        return settings.savePluginSettings() ? 1 : 0;
+    });
+
+    EXPECT_EQ (result, 0) << "the save reported success";
+    EXPECT_EQ (home.getPluginSettingsFile().loadFileAsString(), pluginBefore);
+    EXPECT_EQ (home.getMakerSettingsFile().loadFileAsString(), makerBefore);
+    EXPECT_EQ (home.getSettingsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
 }
 
 TEST_F (GlobalSettingsTest, TwoInstancesSavingDifferentKeysKeepBoth)

@@ -3,6 +3,7 @@
 #include "plugin/PresetFile.h"
 #include "trellis/audio/XmlText.h"
 
+#include "tests/unit/FileSizeLimitedChild.h"
 #include "tests/unit/ScopedDataHome.h"
 
 #include <gtest/gtest.h>
@@ -395,6 +396,23 @@ TEST_F (StateTest, SavesThatCannotBeWrittenReportTheError)
     EXPECT_EQ (processor.savePresetFile (folder), PresetFile::getSaveErrorText());
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_EQ (PresetFile::getSaveErrorText().length(), 24);
+}
+
+TEST_F (StateTest, ASaveCutShortByTheDiskReportsTheErrorAndKeepsTheOldPreset)
+{
+    PlinthVantaProcessor processor;
+    const auto file = home.getPresetsFolder().getChildFile ("Kept.brp");
+    ASSERT_EQ (processor.savePresetFile (file), "");
+    const auto before = file.loadFileAsString();
+
+    setAll (processor, otherValues);
+
+    // the saved-file marker lies within the first 100 bytes, so a cut file would pass it
+    const auto result = runWithFileSizeLimit (100, true, [&] { return processor.savePresetFile (file) == PresetFile::getSaveErrorText() ? 0 : 1; });
+    EXPECT_EQ (result, 0) << "the save reported success";
+
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
 
 TEST_F (StateTest, WithoutAnInitPresetDefaultsStayAndThePathIsTheInitialOne)

@@ -1,5 +1,6 @@
 #include "trellis/audio/GlobalSettings.h"
 
+#include "trellis/audio/AtomicFileWriter.h"
 #include "trellis/audio/DataFolder.h"
 #include "trellis/audio/ProtectedLiteral.h"
 #include "trellis/audio/XmlText.h"
@@ -126,9 +127,7 @@ juce::XmlElement::TextFormat GlobalSettings::fileFormat()
 
 bool GlobalSettings::writeElement (const juce::XmlElement& element, const juce::File& file)
 {
-    // The framework writes a temporary sibling and renames it over the target, so a
-    // failed write leaves the old file as it was.
-    return element.writeTo (file, fileFormat());
+    return AtomicFileWriter::replaceWithXml (file, element, fileFormat()).wasOk();
 }
 
 //==============================================================================

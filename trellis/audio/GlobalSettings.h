@@ -56,7 +56,8 @@ public:
     /** The written form: XML declaration, lines wrapped at 60, "\r\n" line ends. */
     static juce::XmlElement::TextFormat fileFormat();
 
-    /** Writes through a temporary file beside the target that then replaces it. */
+    /** Replaces the file through a temporary beside it (AtomicFileWriter): false, with the
+        old file as it was, when any of it could not be written. */
     static bool writeElement (const juce::XmlElement& element, const juce::File& file);
 
     const juce::String productName;

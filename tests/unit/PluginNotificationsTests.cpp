@@ -2,6 +2,7 @@
 #include "trellis/audio/PluginNotifications.h"
 
 #include "plugin/PlinthVantaProcessor.h"
+#include "tests/unit/FileSizeLimitedChild.h"
 #include "tests/unit/LocalHttpServer.h"
 #include "tests/unit/ScopedDataHome.h"
 
@@ -502,4 +503,24 @@ TEST_F (PluginNotificationsTest, TheProcessorMakesTheItemFromTheDownload)
     ASSERT_TRUE (processor.notifications.waitForThreadToExit (20000));
     EXPECT_EQ (versionsOf (processor.notifications), juce::StringArray ("1.3.0"));
     EXPECT_EQ (processor.notifications.hasNewNotification(), 1);
+}
+
+TEST_F (PluginNotificationsTest, AnAnswerCutShortByTheDiskLeavesTheCacheAsItWas)
+{
+    const auto cached = newsAnswer ("1.2.5", "update-125");
+    writeCache (cached, 40.0);
+    server.setAnswer (newsAnswer ("1.3.0", "update-130"));
+
+    // the download runs in a child process whose files cannot grow past 64 bytes
+    const auto result = runWithFileSizeLimit (64, true, []
+    {
+        trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
+        news.checkForNotifications();
+        return news.waitForThreadToExit (20000) ? 0 : 2;
+    });
+
+    EXPECT_EQ (result, 0);
+    EXPECT_EQ (server.getNumRequests(), 1);
+    EXPECT_EQ (cacheBytes(), bytesOf (cached));
+    EXPECT_EQ (newsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }

@@ -1,5 +1,6 @@
 #include "trellis/audio/PluginNotifications.h"
 
+#include "trellis/audio/AtomicFileWriter.h"
 #include "trellis/audio/KeyedStringDecoder.h"
 #include "trellis/audio/MakerSettingsKeys.h"
 #include "trellis/audio/ProtectedLiteral.h"
@@ -24,7 +25,6 @@ static_assert (encipheredBaseAddress.size() == 68 && sizeof (decoderKey) == 7);
 
 constexpr double freshnessHours = 36.0;
 constexpr int maxRedirects = 5;
-constexpr size_t newsFileBufferSize = 16384;
 
 // A news answer is a few hundred bytes: anything near this size is not one.
 constexpr size_t maxAnswerBytes = 1024 * 1024;
@@ -271,27 +271,12 @@ std::optional<juce::String> PluginNotifications::readAnswer (juce::InputStream& 
 
 bool PluginNotifications::writeNewsFile (const juce::String& text)
 {
-    const auto newsFile = settings.getNewsFile();
-    juce::TemporaryFile temporary (newsFile, juce::TemporaryFile::useHiddenFile);
+    // every lone line feed becomes "\r\n"; nothing else changes
+    juce::MemoryOutputStream bytes;
+    bytes.writeText (text, false, false, "\r\n");
 
-    {
-        juce::FileOutputStream out (temporary.getFile(), newsFileBufferSize);
-
-        if (! out.openedOk())
-            return false;
-
-        // every lone line feed becomes "\r\n"; nothing else changes
-        if (! out.writeText (text, false, false, "\r\n"))
-            return false;
-
-        out.flush();
-
-        // a partly written answer must not replace the cache
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    // a partly written answer must not replace the cache
+    return AtomicFileWriter::replaceWithData (settings.getNewsFile(), bytes.getData(), bytes.getDataSize()).wasOk();
 }
 
 void PluginNotifications::parseNotificationFile()

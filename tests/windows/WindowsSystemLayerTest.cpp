@@ -1,6 +1,7 @@
 // The Windows sides of the framework's ways to the system, compiled into the host and run
-// under Wine: the data folder's shell query and the recycle bin.
+// under Wine: the data folder's shell query, the recycle bin and the file writer.
 
+#include "trellis/audio/AtomicFileWriter.h"
 #include "trellis/audio/DataFolder.h"
 #include "trellis/gui/FileTrash.h"
 
@@ -67,4 +68,29 @@ TEST (WindowsFileTrash, MovesAFileToTheRecycleBinAndLeavesFoldersAndMissingFiles
 
     EXPECT_EQ (trash.moveToTrash (scratch.folder.getChildFile ("Never there")).outcome, Outcome::nothingToMove);
     EXPECT_EQ (trash.moveToTrash (juce::File()).outcome, Outcome::nothingToMove);
+}
+
+TEST (WindowsAtomicFileWriter, ReplacesAFileAndKeepsItWhenTheDiskStopsShort)
+{
+    const ScratchFolder scratch;
+    const auto target = scratch.file ("Kept.brp", "old preset");
+
+    const auto written = AtomicFileWriter::replaceWithText (target, "the new preset");
+    ASSERT_TRUE (written.wasOk()) << written.getErrorMessage();
+    EXPECT_EQ (target.loadFileAsString(), "the new preset");
+
+    {
+        const AtomicFileWriter::ScopedWriteLimitForTesting limit (4);
+        EXPECT_TRUE (AtomicFileWriter::replaceWithText (target, "a third preset").failed());
+    }
+
+    EXPECT_EQ (target.loadFileAsString(), "the new preset");
+
+    const auto folder = scratch.folder.getChildFile ("Folder.brp");
+    ASSERT_TRUE (folder.createDirectory());
+    EXPECT_TRUE (AtomicFileWriter::replaceWithText (folder, "x").failed());
+    EXPECT_TRUE (folder.isDirectory());
+
+    // nothing but the two is left in the folder: no temporary file
+    EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
 }

@@ -1,5 +1,6 @@
 #include "plugin/editor/PlinthVantaPluginWindow.h"
 
+#include "plugin/PlinthVantaParameterTexts.h"
 #include "plugin/PlinthVantaProcessor.h"
 #include "plugin/editor/PlinthVantaEditor.h"
 #include "trellis/audio/MakerSettingsKeys.h"
@@ -15,6 +16,9 @@ constexpr int windowWidth = PlinthVantaEditor::logicalWidth;
 constexpr int windowHeight = PlinthVantaEditor::logicalHeight;
 
 const juce::Colour captionColour (0xffd2d2d2);
+
+// the synced "LFO Rate" knob's step: one stop for each of the 19 tempo divisions
+constexpr double divisionStep = 1.0 / (double) (PlinthVantaParameterTexts::numDivisions - 1);
 const juce::Colour balanceTintColour (0xffdd7e4d);
 
 juce::Image decodeImage (const char* data, int size)
@@ -333,8 +337,29 @@ void PlinthVantaPluginWindow::updateBalanceLabelColours()
 void PlinthVantaPluginWindow::applyLfoRateStep()
 {
     lastSyncState = lfoSyncButton.getToggleState();
-    const auto interval = lastSyncState ? 1.0 / 18.0 : 1.0 / processor->lfoRate->getNumSteps();
-    lfoRateKnob.setRangeAndInterval (0.0, 1.0, interval);
+
+    if (lastSyncState)
+    {
+        // One stop per tempo division. A value between two stops (from a host, a preset,
+        // automation or the free rate) plays the division below it, not the nearest one:
+        // the knob shows that one, as the parameter's text does.
+        lfoRateKnob.positionOfParameterValue = [] (double value)
+        {
+            const auto index = PlinthVantaParameterTexts::divisionIndex ((float) value);
+            return index < 0 ? value : (double) index * divisionStep;
+        };
+
+        lfoRateKnob.setRangeAndInterval (0.0, 1.0, divisionStep);
+    }
+    else
+    {
+        lfoRateKnob.positionOfParameterValue = nullptr;
+        lfoRateKnob.setRangeAndInterval (0.0, 1.0, 1.0 / processor->lfoRate->getNumSteps());
+    }
+
+    // the new steps moved the knob to the nearest one
+    if (! lfoRateKnob.mouseIsDown)
+        lfoRateKnob.showParameterValue ((double) processor->lfoRate->getValue());
 }
 
 //==============================================================================
@@ -347,16 +372,7 @@ void PlinthVantaPluginWindow::resyncControls()
         if (parameter == nullptr || knob->mouseIsDown)
             continue;
 
-        const auto p = parameter->getValue();
-        const auto current = knob->getValue();
-
-        if (current != (double) p || std::isnan (current) || std::isnan (p))
-        {
-            knob->setValue ((double) p, juce::dontSendNotification);
-
-            if (! knob->showNameWhenIdle)
-                knob->updateLabelText();
-        }
+        knob->showParameterValue ((double) parameter->getValue());
     }
 
     for (auto* button : buttonList)

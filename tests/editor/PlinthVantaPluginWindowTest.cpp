@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -392,6 +394,107 @@ TEST_F (PluginWindowTest, TheSyncSwitchGivesTheRateKnobNineteenStops)
     }
 
     EXPECT_EQ (stops.size(), 19);
+}
+
+TEST_F (PluginWindowTest, TheSyncedRateKnobShowsTheDivisionThatPlays)
+{
+    auto& knob = knobFor (processor.lfoRate);
+    auto* rate = processor.lfoRate;
+    ASSERT_TRUE (buttonFor (processor.lfoSync).getToggleState());
+
+    // what the knob shows for a value: its text, its bubble's, its type-in field's, its frame
+    struct Shown { juce::String text, bubble, typeIn; int frame; };
+
+    const auto show = [&] (float value)
+    {
+        rate->setValueNotifyingHost (value);
+        letTheWindowResync();
+
+        const auto centre = knob.getLocalBounds().getCentre().toFloat();
+        knob.mouseDown (makeMouseEvent (knob, centre, leftButton(), centre));
+        knob.mouseUp (makeMouseEvent (knob, centre, leftButton(), centre));
+        knob.openTypeInBubble();
+
+        return Shown { knob.getTextFromValue (knob.getValue()), knob.fadingBubble->getText(),
+                       knob.typeInBubble->getEditor().getText(), knob.getCurrentFrame() };
+    };
+
+    std::vector<float> values { 0.6f, 1.0f };
+
+    for (int k = 0; k <= 18; ++k)
+    {
+        const auto division = (float) k / 18.0f;
+
+        for (auto v : { division - 0.001f, std::nextafter (division, 0.0f), division,
+                        std::nextafter (division, 1.0f), division + 0.001f })
+            if (v >= 0.0f && v <= 1.0f)
+                values.push_back (v);
+    }
+
+    for (auto v : values)
+    {
+        const auto shown = show (v);
+        const auto plays = rate->getCurrentValueAsText();
+
+        EXPECT_EQ (shown.text, plays) << v;
+        EXPECT_EQ (shown.bubble, plays) << v;
+        EXPECT_EQ (shown.typeIn, plays) << v;
+
+        // the frame that the division's own value shows
+        EXPECT_EQ (shown.frame, show (rate->getValueForText (plays)).frame) << v << " " << plays;
+    }
+
+    // switching sync on from a free rate between two stops shows the one below
+    processor.lfoSync->setValueNotifyingHost (0.0f);
+    rate->setValueNotifyingHost (0.6f);
+    letTheWindowResync();
+    processor.lfoSync->setValueNotifyingHost (1.0f);
+    letTheWindowResync();
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "1/8D");
+    EXPECT_EQ (rate->getCurrentValueAsText(), "1/8D");
+
+    show (0.6f);
+    pumpMessages (400);
+    savePicture (window->createComponentSnapshot ({ 20, 100, 200, 200 }, true, 2.0f), "synced-rate-0.6");
+}
+
+TEST_F (PluginWindowTest, TheSyncedRateKnobStillDragsAndWheelsThroughNineteenStops)
+{
+    auto& knob = knobFor (processor.lfoRate);
+    auto* rate = processor.lfoRate;
+    rate->setValueNotifyingHost (0.0f);
+    letTheWindowResync();
+
+    GestureRecorder recorder (*rate);
+    const auto bottom = juce::Point<float> (knob.getWidth() * 0.5f, (float) knob.getHeight());
+
+    knob.mouseDown (makeMouseEvent (knob, bottom, leftButton(), bottom));
+
+    for (int dy = 1; dy <= 400; ++dy)
+    {
+        knob.mouseDrag (makeMouseEvent (knob, bottom.translated (0.0f, (float) -dy), leftButton(), bottom, 1, true));
+        // every stop that the drag passes plays what the knob shows
+        EXPECT_EQ (knob.getTextFromValue (knob.getValue()), rate->getCurrentValueAsText()) << dy;
+    }
+
+    knob.mouseUp (makeMouseEvent (knob, bottom.translated (0.0f, -400.0f), leftButton(), bottom, 1, true));
+
+    juce::Array<float> stops;
+
+    for (auto v : recorder.values)
+        stops.addIfNotAlreadyThere (v);
+
+    EXPECT_EQ (stops.size(), 18) << "the 18 stops above the first";
+    EXPECT_EQ (rate->getValue(), 1.0f);
+
+    // a wheel step from a stop lands on a stop
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = -0.1f;
+    knob.mouseWheelMove (makeMouseEvent (knob, bottom, {}, bottom), wheel);
+    const auto scaled = rate->getValue() * 18.0f;
+    EXPECT_LT (rate->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (scaled, std::round (scaled));
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), rate->getCurrentValueAsText());
 }
 
 TEST_F (PluginWindowTest, LockMessagesKeepTheProcessorsJoinedList)

@@ -90,10 +90,8 @@ void TrellisKnob::bindToParameter (juce::RangedAudioParameter* parameterToUse, c
                                                                    : 1.0 / (double) juce::jmax (steps, 1);
         setRange (0.0, 1.0, interval);
         rangeLength = getMaximum() - getMinimum();
-        setValue (parameter->getValue(), juce::dontSendNotification);
-
-        if (! showNameWhenIdle)
-            updateLabelText();
+        showParameterValue (parameter->getValue());
+        updateLabelTextUnlessIdleName();
 
         setDoubleClickReturnValue (true, parameter->getDefaultValue(), juce::ModifierKeys::altModifier);
 
@@ -227,6 +225,24 @@ void TrellisKnob::setLocked (bool shouldBeLocked)
 void TrellisKnob::updateLabelText()
 {
     nameLabel.setText (currentValueText(), juce::dontSendNotification);
+}
+
+void TrellisKnob::showParameterValue (double parameterValue)
+{
+    const auto position = positionOfParameterValue != nullptr ? positionOfParameterValue (parameterValue) : parameterValue;
+    const auto current = getValue();
+
+    if (current != position || std::isnan (current) || std::isnan (position))
+    {
+        setValue (position, juce::dontSendNotification);
+        updateLabelTextUnlessIdleName();
+    }
+}
+
+void TrellisKnob::updateLabelTextUnlessIdleName()
+{
+    if (! showNameWhenIdle)
+        updateLabelText();
 }
 
 void TrellisKnob::restoreNameLabel()

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace trellis
@@ -48,6 +49,16 @@ public:
 
     void updateLabelText();
     void restoreNameLabel();
+
+    /** Shows a value that the parameter holds (set by a host, a preset or automation) at its
+        position, without telling the listeners, and refreshes the value text. */
+    void showParameterValue (double parameterValue);
+
+    /** Where a value of the parameter shows. A knob that steps more coarsely than its
+        parameter must show the step that the value stands for, which is not always the
+        nearest one the slider would snap to; empty: the slider's own snapping. Drags and
+        the wheel keep the slider's steps. */
+    std::function<double (double parameterValue)> positionOfParameterValue;
     void attachParameter (juce::RangedAudioParameter* parameterToUse);
     void setRangeAndInterval (double minimum, double maximum, double interval);
 
@@ -131,6 +142,7 @@ protected:
 private:
     juce::ModifierKeys readModifiers() const;
     juce::String currentValueText();
+    void updateLabelTextUnlessIdleName();
     void setUpNameLabel();
     void showPopupBubble();
     void showFadingBubble();

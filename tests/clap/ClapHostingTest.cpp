@@ -218,6 +218,22 @@ TEST_F (PlinthVantaClapTest, FactoryDescribesOneStereoEffect)
     EXPECT_EQ (module->getEntry()->get_factory ("no.such.factory"), nullptr);
 }
 
+TEST_F (PlinthVantaClapTest, OffersNoProgramsSoNoneWithoutAName)
+{
+    // A CLAP host finds programs only through a preset-discovery factory and loads them
+    // through the preset-load extension (draft and final ids): offering neither, the module
+    // lists no program that could lack a name. Naming them is the first thing to do when
+    // either is added.
+    for (const auto* id : { "clap.preset-discovery-factory/draft-2", "clap.preset-discovery-factory/2" })
+        EXPECT_EQ (module->getEntry()->get_factory (id), nullptr) << id;
+
+    ClapInstance plugin (*module, host, ourId);
+    ASSERT_TRUE (plugin);
+
+    for (const auto* id : { "clap.preset-load.draft/2", "clap.preset-load/2" })
+        EXPECT_EQ (plugin->get_extension (plugin.get(), id), nullptr) << id;
+}
+
 TEST_F (PlinthVantaClapTest, AudioPortsAreMainStereoAndStereoSideChain)
 {
     ClapInstance plugin (*module, host, ourId);

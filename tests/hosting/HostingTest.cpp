@@ -1,5 +1,9 @@
 #include "HostedPlugin.h"
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+#include <pluginterfaces/vst2.x/aeffectx.h>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -123,6 +127,93 @@ TEST_P (Hosting, ShowsTheTwelveParametersWithNamesIdsAndDefaultTexts)
         EXPECT_EQ (dynamic_cast<juce::HostedAudioProcessorParameter*> (hostBypass)->getParameterID(), juce::String (0x62797073));
         EXPECT_EQ (plugin->getBypassParameter(), hostBypass);
     }
+}
+
+namespace
+{
+/** The names of every program the VST3 lists in its program lists, as a VST3 host or the
+    SDK's validator reads them through the unit interface. (The framework's own host shows a
+    VST3's programs only when it has a program-change parameter, which one program needs not.) */
+struct Vst3ProgramLists : juce::ExtensionsVisitor
+{
+    void visitVST3Client (const VST3Client& client) override
+    {
+        auto* component = client.getIComponentPtr();
+        Steinberg::Vst::IUnitInfo* units = nullptr;
+
+        if (component == nullptr
+            || component->queryInterface (Steinberg::Vst::IUnitInfo_iid, reinterpret_cast<void**> (&units)) != Steinberg::kResultOk
+            || units == nullptr)
+            return;
+
+        for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+        {
+            Steinberg::Vst::ProgramListInfo info {};
+            ASSERT_EQ (units->getProgramListInfo (list, info), Steinberg::kResultOk);
+
+            for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+            {
+                Steinberg::Vst::String128 name {};
+                EXPECT_EQ (units->getProgramName (info.id, program, name), Steinberg::kResultOk);
+                names.add (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))));
+            }
+        }
+
+        units->release();
+    }
+
+    juce::StringArray names;
+};
+
+/** Every parameter's value. */
+std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+
+    for (auto* parameter : plugin.getParameters())
+        values.push_back (parameter->getValue());
+
+    return values;
+}
+} // namespace
+
+TEST_P (Hosting, OffersOneNamedProgramThatChangesNothing)
+{
+    juce::StringArray names;
+
+    if (GetParam() == Format::vst3)
+    {
+        Vst3ProgramLists lists;
+        plugin->getExtensions (lists);
+        names = lists.names;
+    }
+    else
+    {
+        for (int i = 0; i < plugin->getNumPrograms(); ++i)
+            names.add (plugin->getProgramName (i));
+
+        EXPECT_EQ (plugin->getProgramName (plugin->getCurrentProgram()), names[0]);
+    }
+
+    ASSERT_EQ (names.size(), 1);
+    EXPECT_EQ (names[0], "Default");
+
+    // choosing it is no preset load: every value stays
+    plugin->getParameters()[10]->setValueNotifyingHost (0.25f);
+    plugin->getParameters()[2]->setValueNotifyingHost (1.0f);
+    const auto before = valuesOf (*plugin);
+
+    if (GetParam() == Format::vst2)
+    {
+        // the framework's host skips choosing the program that is current; a host may not
+        auto* effect = static_cast<AEffect*> (plugin->getPlatformSpecificData());
+        effect->dispatcher (effect, effSetProgram, 0, 0, nullptr, 0.0f);
+        EXPECT_EQ (effect->dispatcher (effect, effGetProgram, 0, 0, nullptr, 0.0f), 0);
+    }
+
+    plugin->setCurrentProgram (0);
+    EXPECT_EQ (valuesOf (*plugin), before);
+    EXPECT_EQ (plugin->getCurrentProgram(), 0);
 }
 
 TEST_P (Hosting, AcceptsTheSupportedBusLayoutsAndRefusesStereoToMono)

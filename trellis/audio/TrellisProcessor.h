@@ -40,10 +40,12 @@ public:
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
     bool hasEditor() const override { return true; }
+    // One program that stands for the plug-in's own state: choosing it changes nothing.
+    // It has a name, since hosts list it and validators refuse a program without one.
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    const juce::String getProgramName (int index) override { return index == 0 ? juce::String ("Default") : juce::String(); }
     void changeProgramName (int, const juce::String&) override {}
 
     /** Base rule: mono in to mono or stereo out, stereo in to stereo out; other buses unchecked. */

@@ -403,18 +403,25 @@ void LFOBoxComponent::showLockMenu()
     lockMenu.addSubMenu ("Parameter Lock", lockItems);
 }
 
+void LFOBoxComponent::setLocked (bool shouldBeLocked)
+{
+    if (! lockable)
+    {
+        lockIndicator.setVisible (false);
+        return;
+    }
+
+    locked = shouldBeLocked;
+    lockIndicator.setVisible (shouldBeLocked);
+}
+
 void LFOBoxComponent::handleLockMenuResult (int itemId)
 {
     switch (itemId)
     {
         case lockItem:
         case unlockItem:
-            if (lockable)
-            {
-                locked = itemId == lockItem;
-                lockIndicator.setVisible (locked);
-            }
-
+            setLocked (itemId == lockItem);
             sendActionMessage ("LockParameterUpdate");
             break;
 

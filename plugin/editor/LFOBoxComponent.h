@@ -62,6 +62,11 @@ public:
     void showShapeMenu();
     void showLockMenu();
 
+    /** Locks the display as a knob is locked, against preset loads and the randomizer for
+        the two parameters it edits ("LFO Wave" and "LFO Phase"); shows the padlock while
+        locked. The window keeps the list of locked parameters. */
+    void setLocked (bool shouldBeLocked);
+
     /** What a choice in the menus does; 0 or less (dismissed) does nothing. */
     void handleShapeMenuResult (int itemId);
     void handleLockMenuResult (int itemId);

@@ -177,6 +177,7 @@ void PlinthVantaPluginWindow::buildPanel()
                           displayBackground.getWidth() - 8, displayBackground.getHeight() - 9);
     addAndMakeVisible (lfoDisplay);
     lfoDisplay.addChangeListener (this);
+    lfoDisplay.addActionListener (this); // its lock, like a knob's
     lfoDisplay.setColour (LFOBoxComponent::boxFillColour, juce::Colour (0x00000000));
     lfoDisplay.setColour (LFOBoxComponent::boxOutlineColour, juce::Colour (0x00000000));
     lfoDisplay.setColour (LFOBoxComponent::waveFillColour, juce::Colour (0xa6dd7e4d));
@@ -412,6 +413,10 @@ void PlinthVantaPluginWindow::timerCallback (int timerID)
                 if (button->parameter != nullptr && locked.contains (button->parameter->getName (50)))
                     lockButton (*button, true);
 
+            for (auto* parameter : displayParameters())
+                if (locked.contains (parameter->getName (50)))
+                    lfoDisplay.setLocked (true);
+
             stopTimer (lockMarkTimer);
             break;
         }
@@ -537,6 +542,13 @@ void PlinthVantaPluginWindow::setControlsLocked (bool shouldBeLocked)
 
     for (auto* button : buttonList)
         lockButton (*button, shouldBeLocked);
+
+    lfoDisplay.setLocked (shouldBeLocked);
+}
+
+std::array<juce::RangedAudioParameter*, 2> PlinthVantaPluginWindow::displayParameters() const
+{
+    return { processor->lfoWave, processor->lfoPhase };
 }
 
 void PlinthVantaPluginWindow::lockButton (trellis::TrellisButton& button, bool shouldBeLocked)
@@ -578,6 +590,11 @@ void PlinthVantaPluginWindow::storeLockedParameters()
     for (auto* button : buttonList)
         if (button->parameter != nullptr && button->locked)
             names.add (button->parameter->getName (50));
+
+    // the display edits both: presets leave the shape and the phase it shows
+    if (lfoDisplay.isLocked())
+        for (auto* parameter : displayParameters())
+            names.add (parameter->getName (50));
 
     const auto joined = names.joinIntoString ("|");
 

@@ -18,6 +18,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <array>
+
 class PlinthVantaEditor;
 class PlinthVantaProcessor;
 
@@ -166,6 +168,8 @@ private:
     void resyncControls();
     void applyLfoRateStep();
     void setControlsLocked (bool shouldBeLocked);
+    /** The parameters that the oscillator display edits, and locks: "LFO Wave", "LFO Phase". */
+    std::array<juce::RangedAudioParameter*, 2> displayParameters() const;
     static void lockButton (trellis::TrellisButton& button, bool shouldBeLocked);
     static juce::AudioProcessorParameter* parameterOf (juce::Slider* slider);
     static juce::AudioProcessorParameter* parameterOf (juce::Button* button);

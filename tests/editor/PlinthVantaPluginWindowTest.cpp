@@ -500,19 +500,23 @@ TEST_F (PluginWindowTest, TheSyncedRateKnobStillDragsAndWheelsThroughNineteenSto
 TEST_F (PluginWindowTest, LockMessagesKeepTheProcessorsJoinedList)
 {
     window->actionListenerCallback ("LockParameterAll");
-    EXPECT_EQ (processor.lockedParameters.text, "LFO Rate|Balance|Mix|Tremolo|Vibrato|Panner|Vanta Speed|Bypass|LFO Sync|Vanta");
-    EXPECT_EQ (processor.lockedParameters.names.size(), 10);
+    EXPECT_EQ (processor.lockedParameters.text,
+               "LFO Rate|Balance|Mix|Tremolo|Vibrato|Panner|Vanta Speed|Bypass|LFO Sync|Vanta|LFO Wave|LFO Phase");
+    EXPECT_EQ (processor.lockedParameters.names.size(), 12);
 
     for (auto* knob : window->getKnobList())
         EXPECT_TRUE (knob->lockIndicator.isVisible()) << knob->getName();
 
+    EXPECT_TRUE (window->getLfoDisplay().getLockIndicator().isVisible());
+
     window->actionListenerCallback ("midiLearning");
     window->actionListenerCallback ("lockparameterall");
-    EXPECT_EQ (processor.lockedParameters.names.size(), 10);
+    EXPECT_EQ (processor.lockedParameters.names.size(), 12);
 
     knobFor (processor.mix).setLocked (false);
     window->actionListenerCallback ("LockParameterUpdate");
-    EXPECT_EQ (processor.lockedParameters.text, "LFO Rate|Balance|Tremolo|Vibrato|Panner|Vanta Speed|Bypass|LFO Sync|Vanta");
+    EXPECT_EQ (processor.lockedParameters.text,
+               "LFO Rate|Balance|Tremolo|Vibrato|Panner|Vanta Speed|Bypass|LFO Sync|Vanta|LFO Wave|LFO Phase");
 
     // Bypass cannot be unlocked: the stored list always names it
     window->actionListenerCallback ("unLockParameterAll");
@@ -521,6 +525,102 @@ TEST_F (PluginWindowTest, LockMessagesKeepTheProcessorsJoinedList)
 
     for (auto* button : window->getButtonList())
         EXPECT_FALSE (button->lockIndicator.isVisible());
+
+    EXPECT_FALSE (window->getLfoDisplay().isLocked());
+}
+
+TEST_F (PluginWindowTest, TheWaveDisplayLocksAsAKnobDoes)
+{
+    auto& display = window->getLfoDisplay();
+    const auto lockText = [this] { const juce::ScopedLock lock (processor.getCallbackLock()); return processor.lockedParameters.text; };
+    const juce::String all ("LFO Rate|Balance|Mix|Tremolo|Vibrato|Panner|Vanta Speed|Bypass|LFO Sync|Vanta|LFO Wave|LFO Phase");
+
+    // every lock item, the display's and the knobs': the display's lock is stored with the
+    // others, as each message arrives
+    struct Case { const char* what; std::function<void()> act; juce::String stored; bool displayLocked; };
+    const Case cases[] {
+        { "the display's Lock", [&] { display.handleLockMenuResult (5); }, "Bypass|LFO Wave|LFO Phase", true },
+        { "the display's Unlock", [&] { display.handleLockMenuResult (6); }, "Bypass", false },
+        { "the display's Lock All", [&] { display.handleLockMenuResult (7); }, all, true },
+        { "the display's Unlock All", [&] { display.handleLockMenuResult (8); }, "Bypass", false },
+        { "a knob's Lock All", [&] { knobFor (processor.mix).handleMenuResult (3); }, all, true },
+        { "a knob's Unlock All", [&] { knobFor (processor.mix).handleMenuResult (4); }, "Bypass", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.act();
+        EXPECT_TRUE (pumpUntil ([&] { return lockText() == c.stored; }, 3000)) << c.what << ": " << lockText();
+        EXPECT_EQ (display.isLocked(), c.displayLocked) << c.what;
+        EXPECT_EQ (display.getLockIndicator().isVisible(), c.displayLocked) << c.what;
+    }
+
+    // locked, the display keeps its shape and phase through a preset load, as a locked knob
+    // keeps its value, and the randomizer leaves the shape
+    display.handleLockMenuResult (5);
+    ASSERT_TRUE (pumpUntil ([&] { return lockText() == "Bypass|LFO Wave|LFO Phase"; }, 3000));
+    savePicture (window->createComponentSnapshot ({ 20, 130, 280, 110 }, true, 2.0f), "wave-display-locked");
+    processor.lfoWave->setValueNotifyingHost (processor.lfoWave->convertTo0to1 (4.0f));
+    processor.lfoPhase->setValueNotifyingHost (0.25f);
+
+    const auto preset = juce::File::createTempFile (".brp");
+    ASSERT_EQ (processor.savePresetFile (preset), juce::String());
+    processor.lfoWave->setValueNotifyingHost (processor.lfoWave->convertTo0to1 (7.0f));
+    processor.lfoPhase->setValueNotifyingHost (0.5f);
+    processor.loadPresetFile (preset);
+    preset.deleteFile();
+    EXPECT_EQ (processor.lfoWave->getIndex(), 7);
+    EXPECT_EQ (processor.lfoPhase->getValue(), 0.5f);
+
+    for (int i = 0; i < 20; ++i)
+        window->randomizeParameters();
+
+    EXPECT_EQ (processor.lfoWave->getIndex(), 7);
+}
+
+TEST_F (PluginWindowTest, TheWaveDisplaysLockIsRestoredWithTheSessionAndOldSessionsLoadAsBefore)
+{
+    window->getLfoDisplay().handleLockMenuResult (5);
+    ASSERT_TRUE (pumpUntil ([&] { return processor.lockedParameters.names.contains ("LFO Wave"); }, 3000));
+
+    juce::MemoryBlock session;
+    processor.getStateInformation (session);
+
+    // the session just saved, and lock lists as sessions saved before held them: those never
+    // named the display's parameters, and leave it unlocked as they did
+    struct Case { juce::String lockText; bool displayLocked; bool rateLocked; };
+    const Case cases[] {
+        { {}, true, false },
+        { "LFO Rate|Bypass", false, true },
+        { "Bypass", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto state = juce::AudioProcessor::getXmlFromBinary (session.getData(), (int) session.getSize());
+        ASSERT_NE (state, nullptr);
+
+        if (c.lockText.isNotEmpty())
+            state->setAttribute ("ParameterLock", c.lockText);
+
+        juce::MemoryBlock data;
+        juce::AudioProcessor::copyXmlToBinary (*state, data);
+
+        PlinthVantaProcessor restored;
+        restored.setStateInformation (data.getData(), (int) data.getSize());
+
+        PlinthVantaEditor reopened (restored);
+        auto* reopenedWindow = reopened.getWindow();
+        auto& display = reopenedWindow->getLfoDisplay();
+        EXPECT_TRUE (pumpUntil ([&] { return ! reopenedWindow->isTimerRunning (PlinthVantaPluginWindow::lockMarkTimer); }, 10000));
+
+        EXPECT_EQ (display.isLocked(), c.displayLocked) << c.lockText;
+        EXPECT_EQ (display.getLockIndicator().isVisible(), c.displayLocked) << c.lockText;
+
+        for (auto* knob : reopenedWindow->getKnobList())
+            if (knob->parameter == restored.lfoRate)
+                EXPECT_EQ (knob->locked, c.rateLocked) << c.lockText;
+    }
 }
 
 TEST_F (PluginWindowTest, ARestoredLockListMarksItsControlsOneSecondAfterOpening)
@@ -627,7 +727,8 @@ TEST_F (PluginWindowTest, ARerenderShowsTheOverlayAndRebuildsOnce)
     EXPECT_EQ (window->getCaptions().size(), 9);
     EXPECT_EQ (window->getShadows().size(), 7);
     EXPECT_TRUE (knobFor (processor.mix).locked);
-    EXPECT_EQ (processor.lockedParameters.names.size(), 10);
+    EXPECT_TRUE (window->getLfoDisplay().isLocked());
+    EXPECT_EQ (processor.lockedParameters.names.size(), 12);
 }
 
 TEST (PluginWindowLifetimeTest, ClosingTheEditorDuringARerenderNeitherCrashesNorHangs)

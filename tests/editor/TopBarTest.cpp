@@ -503,6 +503,9 @@ TEST_F (TopBarTest, TheRandomizerHonoursLocksAndTellsTheHostOfEachChange)
 TEST_F (TopBarTest, WithEverythingElseLockedTheRandomizerChangesOnlyTheWave)
 {
     window->actionListenerCallback ("LockParameterAll");
+    ASSERT_TRUE (window->getLfoDisplay().isLocked());
+    window->getLfoDisplay().handleLockMenuResult (6);
+    ASSERT_TRUE (pumpUntil ([&] { return ! processor.lockedParameters.names.contains ("LFO Wave"); }, 3000));
     const auto state = processor.createStateXml()->toString();
     GestureRecorder mix (*processor.mix);
     GestureRecorder wave (*processor.lfoWave);

@@ -1,7 +1,8 @@
 // The Windows sides of the framework's ways to the system, compiled into the host and run
-// under Wine: the data folder's shell query, the recycle bin and the file writer.
+// under Wine: the data folder's shell query, the recycle bin, the file writer and reader.
 
 #include "trellis/audio/AtomicFileWriter.h"
+#include "trellis/audio/BoundedFileReader.h"
 #include "trellis/audio/DataFolder.h"
 #include "trellis/gui/FileTrash.h"
 
@@ -93,4 +94,20 @@ TEST (WindowsAtomicFileWriter, ReplacesAFileAndKeepsItWhenTheDiskStopsShort)
 
     // nothing but the two is left in the folder: no temporary file
     EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+}
+
+TEST (WindowsBoundedFileReader, ReadsOnlyARegularFileWithinTheBound)
+{
+    using Outcome = BoundedFileReader::Outcome;
+    const ScratchFolder scratch;
+    const auto file = scratch.file ("Settings.brs", "<a/>");
+
+    const auto result = BoundedFileReader::read (file, 4);
+    ASSERT_EQ (result.outcome, Outcome::read);
+    EXPECT_EQ (result.data, juce::MemoryBlock ("<a/>", 4));
+
+    EXPECT_EQ (BoundedFileReader::read (file, 3).outcome, Outcome::tooLarge);
+    EXPECT_EQ (BoundedFileReader::read (scratch.folder, 100).outcome, Outcome::notRegular);
+    EXPECT_EQ (BoundedFileReader::read (scratch.folder.getChildFile ("Missing.brs"), 100).outcome, Outcome::missing);
+    EXPECT_EQ (BoundedFileReader::read (scratch.folder.getChildFile ("Missing/Below.brs"), 100).outcome, Outcome::missing);
 }

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace
 {
 juce::String newsAnswer (const juce::String& version, const juce::String& identifier, const juce::String& tag = "BRIGHTMOSS_NEWS_V1")
@@ -426,6 +431,48 @@ TEST_F (PluginNotificationsTest, UnusableCachesMakeNoItem)
         news.parseNotificationFile();
         EXPECT_EQ (news.getNumNotifications(), 0);
     }
+}
+
+TEST_F (PluginNotificationsTest, APipeOrFolderAtTheCachePathIsLeftAlone)
+{
+    server.setAnswer (newsAnswer ("1.3.0", "update-notify-130"));
+    newsFile().getParentDirectory().createDirectory();
+    const auto path = newsFile().getFullPathName();
+
+    for (const juce::String kind : { "named pipe", "folder" })
+    {
+        SCOPED_TRACE (kind);
+        newsFile().deleteRecursively();
+
+        if (kind == "named pipe")
+            ASSERT_EQ (::mkfifo (path.toRawUTF8(), 0600), 0);
+        else
+            ASSERT_TRUE (newsFile().createDirectory());
+
+        const auto requestsBefore = server.getNumRequests();
+        trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
+        juce::WaitableEvent checked;
+        std::thread constructing ([&] { news.checkForNotifications(); checked.signal(); });
+
+        // a generous limit: opening a pipe for reading waits for a writer, for ever
+        const auto returned = checked.wait (10000);
+        EXPECT_TRUE (returned) << "the check waited for the pipe";
+
+        if (! returned)
+            if (const auto writer = ::open (path.toRawUTF8(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                ::close (writer);
+
+        constructing.join();
+        ASSERT_TRUE (news.waitForThreadToExit (20000));
+        EXPECT_EQ (server.getNumRequests(), requestsBefore + 1);
+
+        struct stat info {};
+        ASSERT_EQ (::stat (path.toRawUTF8(), &info), 0);
+        EXPECT_EQ (kind == "named pipe" ? S_ISFIFO (info.st_mode) : S_ISDIR (info.st_mode), true) << "the download replaced it";
+        EXPECT_EQ (news.getNumNotifications(), 0);
+    }
+
+    newsFile().deleteRecursively();
 }
 
 TEST_F (PluginNotificationsTest, TheMarkerRaisesTheFlagOnEveryParse)

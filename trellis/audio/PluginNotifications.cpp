@@ -1,6 +1,7 @@
 #include "trellis/audio/PluginNotifications.h"
 
 #include "trellis/audio/AtomicFileWriter.h"
+#include "trellis/audio/BoundedFileReader.h"
 #include "trellis/audio/KeyedStringDecoder.h"
 #include "trellis/audio/MakerSettingsKeys.h"
 #include "trellis/audio/ProtectedLiteral.h"
@@ -286,8 +287,12 @@ void PluginNotifications::parseNotificationFile()
         items.clear();
     }
 
-    // the cache only ever yields what the service sent
-    const auto root = parseNewsElement (settings.getNewsFile().loadFileAsString());
+    // The cache only ever yields what the service sent, and only from a regular file
+    // within the bound: a pipe in its place would hold this thread for ever, a device
+    // never end. Such a path counts as no cache, and the writer leaves it alone too.
+    const auto cache = BoundedFileReader::read (settings.getNewsFile(), 2 * maxAnswerBytes);
+    const auto text = cache.wasRead() ? BoundedFileReader::decodeText (cache.data) : std::nullopt;
+    const auto root = text.has_value() ? parseNewsElement (*text) : nullptr;
 
     if (root == nullptr)
         return;

@@ -233,12 +233,12 @@ TEST_F (PluginNotificationsTest, OnlyASuccessfulWellFormedNewsAnswerReplacesTheC
         { "cut-off element", 200, "<BRIGHTMOSS_NEWS_V1 version=\"2.0\" nid=\"update-notify-200\"><child>", false },
         { "unclosed tag", 200, "<BRIGHTMOSS_NEWS_V1 version=\"2.0\" nid=\"update-notify-200\"", false },
         { "plain text", 200, "version 2.0 is out", false },
-        { "over a megabyte", 200, paddedNews (1100 * 1024), false },
-        { "deeply nested", 200, "<BRIGHTMOSS_NEWS_V1 version=\"2.0\" nid=\"update-notify-200\">" + juce::String::repeatedString ("<n>", 100000)
-                                     + juce::String::repeatedString ("</n>", 100000) + "</BRIGHTMOSS_NEWS_V1>", false },
+        { "past the size bound", 200, paddedNews (4 * 1024 + 8), false },
+        { "deeply nested", 200, "<BRIGHTMOSS_NEWS_V1 version=\"2.0\" nid=\"update-notify-200\">" + juce::String::repeatedString ("<n>", 500)
+                                     + juce::String::repeatedString ("</n>", 500) + "</BRIGHTMOSS_NEWS_V1>", false },
         { "instruction inside the element", 200, "<BRIGHTMOSS_NEWS_V1 version=\"2.0\" nid=\"update-notify-200\"><?x?>text</BRIGHTMOSS_NEWS_V1>", false },
         { "reference to another file", 200, "<!DOCTYPE r [<!ENTITY v SYSTEM \"version.txt\">]><BRIGHTMOSS_NEWS_V1 version=\"&v;\" nid=\"update-notify-200\"/>", false },
-        { "news with a large body", 200, paddedNews (900 * 1024), true },
+        { "news with a large body", 200, paddedNews (3 * 1024), true },
         { "created", 201, newsAnswer ("2.0", "update-notify-200"), true },
     };
 
@@ -430,6 +430,59 @@ TEST_F (PluginNotificationsTest, UnusableCachesMakeNoItem)
         writeCache (cache);
         news.parseNotificationFile();
         EXPECT_EQ (news.getNumNotifications(), 0);
+    }
+}
+
+TEST_F (PluginNotificationsTest, ACacheIsReadOnlyWithinItsBound)
+{
+    // news of exactly the given size: the service's answer at most 4 KiB, its cache twice
+    // that, since every lone line feed is cached as two bytes
+    const auto newsOfSize = [] (int numBytes, juce::juce_wchar filler)
+    {
+        const juce::String head { "<BRIGHTMOSS_NEWS_V1 version=\"1.3.0\" nid=\"update-130\"><!--" };
+        const juce::String tail { "--></BRIGHTMOSS_NEWS_V1>" };
+        return head + juce::String::repeatedString (juce::String::charToString (filler), numBytes - head.length() - tail.length()) + tail;
+    };
+
+    struct Case { const char* what; int numBytes; bool parsed; };
+    const Case cases[] = { { "a usual answer", 300, true }, { "at the bound", 8 * 1024, true },
+                           { "a byte past it", 8 * 1024 + 1, false }, { "200 KB", 200 * 1024, false } };
+
+    trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeCache (newsOfSize (c.numBytes, 'x'));
+        ASSERT_EQ (newsFile().getSize(), c.numBytes);
+        news.parseNotificationFile();
+        EXPECT_EQ (versionsOf (news), c.parsed ? juce::StringArray ("1.3.0") : juce::StringArray());
+    }
+
+    // the largest answer the service may send, all line feeds, is still read back from its cache
+    const auto answer = newsOfSize (4 * 1024, '\n');
+    server.setAnswer (answer);
+    writeCache ("");
+    checkAndWait (news);
+    EXPECT_EQ (cacheBytes().getSize(), (size_t) (2 * 4 * 1024 - answer.indexOfChar ('\n') - 24));
+    EXPECT_EQ (versionsOf (news), juce::StringArray ("1.3.0"));
+}
+
+TEST_F (PluginNotificationsTest, AVersionTextPastItsBoundMakesNoItem)
+{
+    struct Case { juce::String version; bool makesItem; };
+    const Case cases[] = { { "1.30" + juce::String::repeatedString (".0", 30), true },
+                           { "1.3" + juce::String::repeatedString (".0", 31), false },
+                           { "1.3" + juce::String::repeatedString (".0", 5000), false } };
+
+    trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.version.length());
+        writeCache (newsAnswer (c.version, "update-notify-130"));
+        news.parseNotificationFile();
+        EXPECT_EQ (news.getNumNotifications(), c.makesItem ? 1 : 0);
     }
 }
 

@@ -27,8 +27,18 @@ static_assert (encipheredBaseAddress.size() == 68 && sizeof (decoderKey) == 7);
 constexpr double freshnessHours = 36.0;
 constexpr int maxRedirects = 5;
 
-// A news answer is a few hundred bytes: anything near this size is not one.
-constexpr size_t maxAnswerBytes = 1024 * 1024;
+// A news answer is a few hundred bytes. The bound leaves it room to grow ten-fold and
+// keeps the parse of the cache on the thread that constructs the processor (and of the
+// answer on the news thread) well below a millisecond whatever the text holds: a cache of
+// dense attributes or references, the framework parser's costliest, takes about half a
+// millisecond at the bound. A cache past it is not read at all. The cache writes every
+// lone line feed as two bytes, so it may hold up to twice the answer.
+constexpr size_t maxAnswerBytes = 4 * 1024;
+constexpr size_t maxCacheBytes = 2 * maxAnswerBytes;
+
+// A version text is a few numbers and points; a longer one is not a version.
+constexpr int maxVersionLength = 64;
+
 // Bounds a server that accepts the connection and then stalls or trickles, which would
 // otherwise hold the processor's destructor, which waits for this thread.
 constexpr int defaultTimeLimitMs = 30000;
@@ -60,49 +70,36 @@ bool isIsolatedForTesting()
     return std::getenv ("PLINTH_TEST_ISOLATED") != nullptr;
 }
 
-/** A version part as a decimal number: leading blanks and a sign allowed, reading stops
-    at the first non-digit, no digits read as 0. Saturates instead of overflowing. */
-juce::int64 readVersionPart (const juce::String& part)
+/** The next part of a version text, from p up to the next point or the end, as a decimal
+    number: leading blanks and a sign allowed, reading stops at the first non-digit, no
+    digits read as 0; saturates instead of overflowing. Leaves p after the point, and
+    clears morePartsFollow when the text ended instead. */
+juce::int64 readVersionPart (juce::String::CharPointerType& p, bool& morePartsFollow)
 {
-    auto p = part.getCharPointer().findEndOfWhitespace();
-    const auto negative = *p == '-';
+    auto end = p;
 
-    if (*p == '-' || *p == '+')
-        ++p;
+    while (! end.isEmpty() && *end != '.')
+        ++end;
+
+    auto c = p;
+
+    while (c != end && c.isWhitespace())
+        ++c;
+
+    const auto negative = c != end && *c == '-';
+
+    if (c != end && (*c == '-' || *c == '+'))
+        ++c;
 
     constexpr auto limit = (juce::int64) std::numeric_limits<int>::max();
     juce::int64 value = 0;
 
-    while (juce::CharacterFunctions::isDigit (*p))
-    {
-        value = juce::jmin (limit + 1, value * 10 + (*p - '0'));
-        ++p;
-    }
+    for (; c != end && juce::CharacterFunctions::isDigit (*c); ++c)
+        value = juce::jmin (limit + 1, value * 10 + (*c - '0'));
 
+    morePartsFollow = ! end.isEmpty();
+    p = morePartsFollow ? end + 1 : end;
     return negative ? -value : value;
-}
-
-/** Parts between the points; an empty text has none, two points in a row an empty one. */
-juce::StringArray splitVersion (const juce::String& version)
-{
-    juce::StringArray parts;
-
-    if (version.isEmpty())
-        return parts;
-
-    for (int start = 0;;)
-    {
-        const auto point = version.indexOfChar (start, '.');
-
-        if (point < 0)
-        {
-            parts.add (version.substring (start));
-            return parts;
-        }
-
-        parts.add (version.substring (start, point));
-        start = point + 1;
-    }
 }
 
 /** The news element of a text, or nothing when the text is not a well-formed document of
@@ -290,7 +287,7 @@ void PluginNotifications::parseNotificationFile()
     // The cache only ever yields what the service sent, and only from a regular file
     // within the bound: a pipe in its place would hold this thread for ever, a device
     // never end. Such a path counts as no cache, and the writer leaves it alone too.
-    const auto cache = BoundedFileReader::read (settings.getNewsFile(), 2 * maxAnswerBytes);
+    const auto cache = BoundedFileReader::read (settings.getNewsFile(), maxCacheBytes);
     const auto text = cache.wasRead() ? BoundedFileReader::decodeText (cache.data) : std::nullopt;
     const auto root = text.has_value() ? parseNewsElement (*text) : nullptr;
 
@@ -300,7 +297,7 @@ void PluginNotifications::parseNotificationFile()
     const auto version = root->getStringAttribute (TRELLIS_PROTECTED_LITERAL ("version"));
     const auto identifier = root->getStringAttribute (TRELLIS_PROTECTED_LITERAL ("nid"));
 
-    if (! isNewerVersion (version, localVersion))
+    if (version.length() > maxVersionLength || ! isNewerVersion (version, localVersion))
         return;
 
     NotificationItem item { "New Version Available: v." + version,
@@ -317,22 +314,21 @@ void PluginNotifications::parseNotificationFile()
 
 bool PluginNotifications::isNewerVersion (const juce::String& remote, const juce::String& local)
 {
-    auto remoteParts = splitVersion (remote);
-    auto localParts = splitVersion (local);
+    // The parts between the points, compared from the left in one pass over each text; an
+    // empty text has none, two points in a row give an empty part, and the text with fewer
+    // parts is read as if "0" parts followed.
+    auto r = remote.getCharPointer();
+    auto l = local.getCharPointer();
+    auto remoteHasParts = remote.isNotEmpty();
+    auto localHasParts = local.isNotEmpty();
 
-    while (remoteParts.size() < localParts.size())
-        remoteParts.add ("0");
-
-    while (localParts.size() < remoteParts.size())
-        localParts.add ("0");
-
-    for (int i = 0; i < remoteParts.size(); ++i)
+    while (remoteHasParts || localHasParts)
     {
-        const auto r = readVersionPart (remoteParts[i]);
-        const auto l = readVersionPart (localParts[i]);
+        const auto rv = remoteHasParts ? readVersionPart (r, remoteHasParts) : 0;
+        const auto lv = localHasParts ? readVersionPart (l, localHasParts) : 0;
 
-        if (r != l)
-            return r > l;
+        if (rv != lv)
+            return rv > lv;
     }
 
     return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trellis/gui/ScopedDefaultFaces.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -55,6 +57,11 @@ private:
 
     // the scale the editor opened at or last saved: closing writes only a size changed since
     double savedWindowSize = 1.0;
+
+    // What the window's widgets draw in the framework's default font is drawn in the
+    // embedded faces, from before the window is built until after it is gone (the
+    // destructor deletes the window; this member goes first after that).
+    trellis::ScopedDefaultFaces defaultFaces;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlinthVantaEditor)
 };

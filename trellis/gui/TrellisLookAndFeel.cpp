@@ -87,10 +87,15 @@ int TrellisLookAndFeel::getMinimumScrollbarThumbSize (juce::ScrollBar& scrollBar
     return 2 * juce::jmin (scrollBar.getWidth(), scrollBar.getHeight());
 }
 
-juce::Typeface::Ptr TrellisLookAndFeel::getTypefaceForFont (const juce::Font& font)
+juce::Typeface::Ptr TrellisLookAndFeel::getEmbeddedTypefaceFor (const juce::Font& font)
 {
     // Bold italic has no face of its own: it reads as regular rather than as a synthesised slant.
-    auto face = font.getStyleFlags() == juce::Font::bold ? getBoldTypeface() : getRegularTypeface();
+    return font.getStyleFlags() == juce::Font::bold ? getBoldTypeface() : getRegularTypeface();
+}
+
+juce::Typeface::Ptr TrellisLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    auto face = getEmbeddedTypefaceFor (font);
     return face != nullptr ? face : juce::LookAndFeel_V4::getTypefaceForFont (font);
 }
 

@@ -21,6 +21,10 @@ public:
     static juce::Typeface::Ptr getRegularTypeface();
     static juce::Typeface::Ptr getBoldTypeface();
 
+    /** The embedded face for a font: bold for exactly bold, regular for every other style;
+        null only if the embedded data did not load. */
+    static juce::Typeface::Ptr getEmbeddedTypefaceFor (const juce::Font& font);
+
     // Look-and-feel, scroll bar
     int getMinimumScrollbarThumbSize (juce::ScrollBar&) override;
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;

@@ -6,11 +6,13 @@
 #   The build lives in $PLINTH_BUILD_DIR/windows (default build/windows), the static Windows
 #   libraries in its dependencies/ folder and Wine's prefix in its wine-prefix/ folder; all
 #   three are kept, so a second run only rebuilds what changed. The plug-ins end up in
-#   build/windows/PlinthVanta_artefacts/Release/{VST3,VST}/.
+#   build/windows/PlinthVanta_artefacts/Release/{VST3,VST}/. PLINTH_JOBS overrides the job
+#   count ($(nproc)), for the build and the dependencies.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build="${PLINTH_BUILD_DIR:-$top/build}/windows"
-jobs=$(nproc)
+jobs=${PLINTH_JOBS:-$(nproc)}
+export PLINTH_JOBS=$jobs
 
 run_tests=1
 case "${1:-}" in

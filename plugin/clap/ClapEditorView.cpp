@@ -1,6 +1,6 @@
 #include "plugin/clap/ClapEditorView.h"
 
-#include "plugin/clap/ClapX11Display.h"
+#include "plugin/clap/ClapWindowSystem.h"
 
 #include <cmath>
 #include <cstring>
@@ -65,15 +65,7 @@ public:
         leaveDesktop();
     }
 
-    void leaveDesktop()
-    {
-        if (! isOnDesktop())
-            return;
-
-        const auto colormap = ClapX11Display::colormapOf (*this);
-        removeFromDesktop();
-        ClapX11Display::freeColormap (colormap);
-    }
+    void leaveDesktop() { ClapWindowSystem::removeFromDesktop (*this); }
 
     juce::AudioProcessorEditor& getEditor() const noexcept { return *editor; }
 
@@ -116,7 +108,7 @@ ClapEditorView::~ClapEditorView()
 
 bool ClapEditorView::isApiSupported (const char* api, bool isFloating)
 {
-    return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating;
+    return api != nullptr && std::strcmp (api, ClapWindowSystem::api()) == 0 && ! isFloating;
 }
 
 bool ClapEditorView::create()
@@ -183,7 +175,7 @@ void ClapEditorView::applyEditorScale()
     const juce::ScopedValueSetter<bool> fromHost (resizingFromHost, true);
     editor->setScaleFactor (editorScale);
     window->fitToEditor();
-    ClapX11Display::flush();
+    ClapWindowSystem::flush();
 }
 
 //==============================================================================
@@ -313,19 +305,19 @@ bool ClapEditorView::setSize (uint32_t width, uint32_t height)
     const juce::ScopedValueSetter<bool> fromHost (resizingFromHost, true);
     editor->setSize (logical.getWidth(), logical.getHeight());
     window->fitToEditor();
-    ClapX11Display::flush();
+    ClapWindowSystem::flush();
     return true;
 }
 
 bool ClapEditorView::setParent (const clap_window_t& parentWindow)
 {
-    if (window == nullptr || parentWindow.api == nullptr || std::strcmp (parentWindow.api, CLAP_WINDOW_API_X11) != 0
-        || parentWindow.x11 == 0)
+    auto* parentHandle = ClapWindowSystem::parentHandle (parentWindow);
+
+    if (window == nullptr || parentHandle == nullptr)
         return false;
 
     window->leaveDesktop();
-
-    window->addToDesktop (0, reinterpret_cast<void*> (parentWindow.x11));
+    window->addToDesktop (0, parentHandle);
 
     if (window->getPeer() == nullptr)
         return false;
@@ -334,7 +326,7 @@ bool ClapEditorView::setParent (const clap_window_t& parentWindow)
 
     // The peer now knows the display's scale, which the host's scale is measured against.
     applyEditorScale();
-    ClapX11Display::flush();
+    ClapWindowSystem::flush();
     return true;
 }
 
@@ -344,7 +336,7 @@ bool ClapEditorView::show()
         return false;
 
     window->setVisible (true);
-    ClapX11Display::flush();
+    ClapWindowSystem::flush();
     return true;
 }
 
@@ -354,7 +346,7 @@ bool ClapEditorView::hide()
         return false;
 
     window->setVisible (false);
-    ClapX11Display::flush();
+    ClapWindowSystem::flush();
     return true;
 }
 
@@ -388,5 +380,5 @@ void ClapEditorView::editorResizedItself()
     }
 
     window->fitToEditor();
-    ClapX11Display::flush();
+    ClapWindowSystem::flush();
 }

@@ -6,13 +6,14 @@
 
 #include <memory>
 
-/** The processor's editor embedded in a CLAP host's X11 window.
+/** The processor's editor embedded in a CLAP host's window: an X11 window on Linux, an
+    HWND on Windows (ClapWindowSystem).
 
     Created by the host's gui.create and deleted by gui.destroy, both on the host's main
     thread, which is the framework's message thread here; every other call comes on that
     thread too. The editor sits in a small wrapper component that goes on the desktop as a
-    child of the host's window, the way the framework's own clients embed on Linux; the
-    module's host timers deliver its X events.
+    child of the host's window, the way the framework's own clients embed; on Linux the
+    module's host timers deliver its X events, on Windows the host's message loop does.
 
     Sizes crossing the CLAP interface are physical pixels: the editor's logical size times
     the host's scale (set_scale), or times the display's own scale when the host sets none.
@@ -24,7 +25,7 @@ public:
     ClapEditorView (juce::AudioProcessor& processor, const clap_host_t& host, const clap_host_gui_t* hostGui);
     ~ClapEditorView();
 
-    /** Only an editor embedded in an X11 window. */
+    /** Only an editor embedded in a window of this platform's API. */
     static bool isApiSupported (const char* api, bool isFloating);
 
     /** Creates the processor's editor; false when it has none. */

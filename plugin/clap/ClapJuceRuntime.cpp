@@ -1,24 +1,17 @@
 #include "plugin/clap/ClapJuceRuntime.h"
 
+#include "plugin/clap/ClapWindowSystem.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <mutex>
-
-namespace juce
-{
-// The framework's Linux message queue; its own plug-in clients drive it the same way.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
 std::mutex runtimeMutex;
 int acquireCount = 0;
 std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
-
-// A message that keeps re-posting itself must not hold the host's main thread forever.
-constexpr int maximumMessagesPerDispatch = 1000;
 } // namespace
 
 bool ClapJuceRuntime::acquire()
@@ -62,7 +55,5 @@ void ClapJuceRuntime::dispatchPendingMessages()
     if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
         return;
 
-    for (int i = 0; i < maximumMessagesPerDispatch; ++i)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            break;
+    ClapWindowSystem::dispatchPendingEvents();
 }

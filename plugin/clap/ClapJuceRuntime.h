@@ -8,8 +8,9 @@
 
     The host's main thread is made the framework's message thread: CLAP creates, activates
     and edits instances there, which is what the framework expects of its message thread.
-    Nothing runs the framework's message loop in a host, so the module dispatches pending
-    messages itself from the host's timer and main-thread callbacks.
+    On Linux nothing runs the framework's message loop in a host, so the module dispatches
+    pending messages itself from the host's timer and main-thread callbacks; on Windows the
+    host's own message loop delivers them (ClapWindowSystem).
 */
 class ClapJuceRuntime
 {
@@ -26,6 +27,7 @@ public:
     /** Makes the calling thread (the host's main thread) the message thread. */
     static void attachToCurrentThread();
 
-    /** Delivers the messages that are waiting, when called on the message thread. */
+    /** Delivers the messages that are waiting, when called on the message thread and the
+        host's own loop does not (Linux). */
     static void dispatchPendingMessages();
 };

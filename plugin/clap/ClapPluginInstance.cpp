@@ -1,7 +1,7 @@
 #include "plugin/clap/ClapPluginInstance.h"
 
 #include "plugin/clap/ClapJuceRuntime.h"
-#include "plugin/clap/ClapX11Display.h"
+#include "plugin/clap/ClapWindowSystem.h"
 
 #include <cstring>
 #include <limits>
@@ -417,9 +417,9 @@ void ClapPluginInstance::dispatchMessages()
 {
     ClapJuceRuntime::dispatchPendingMessages();
 
-    // what the editor drew or changed while handling them goes to the X server now
+    // what the editor drew or changed while handling them goes to the window system now
     if (editorView != nullptr)
-        ClapX11Display::flush();
+        ClapWindowSystem::flush();
 
     checkTexts();
 }
@@ -427,8 +427,9 @@ void ClapPluginInstance::dispatchMessages()
 //==============================================================================
 bool ClapPluginInstance::isGuiApiSupported (const char* api, bool isFloating) const
 {
-    // Without a host timer nothing would deliver the editor's X events.
-    return processor != nullptr && processor->hasEditor() && messageTimer != CLAP_INVALID_ID
+    // On Linux nothing but a host timer would deliver the editor's X events.
+    return processor != nullptr && processor->hasEditor()
+           && (messageTimer != CLAP_INVALID_ID || ! ClapWindowSystem::eventsNeedHostTimer())
            && ClapEditorView::isApiSupported (api, isFloating);
 }
 
@@ -444,7 +445,8 @@ bool ClapPluginInstance::createGui (const char* api, bool isFloating)
 
     editorView = std::move (view);
 
-    if (hostTimers->register_timer == nullptr || ! hostTimers->register_timer (host, editorTimerPeriodMs, &editorTimer))
+    if (! ClapWindowSystem::eventsNeedHostTimer() || hostTimers == nullptr || hostTimers->register_timer == nullptr
+        || ! hostTimers->register_timer (host, editorTimerPeriodMs, &editorTimer))
         editorTimer = CLAP_INVALID_ID;
 
     return true;
@@ -683,10 +685,10 @@ const clap_plugin_gui_t ClapPluginInstance::guiExtension {
         auto* self = from (p);
 
         if (self == nullptr || api == nullptr || isFloating == nullptr
-            || ! self->isGuiApiSupported (CLAP_WINDOW_API_X11, false))
+            || ! self->isGuiApiSupported (ClapWindowSystem::api(), false))
             return false;
 
-        *api = CLAP_WINDOW_API_X11;
+        *api = ClapWindowSystem::api();
         *isFloating = false;
         return true;
     },

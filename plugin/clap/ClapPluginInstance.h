@@ -76,7 +76,7 @@ private:
     // clap.latency
     uint32_t latency() const;
 
-    // clap.gui: an editor embedded in the host's X11 window
+    // clap.gui: an editor embedded in the host's window (X11 on Linux, win32 on Windows)
     bool isGuiApiSupported (const char* api, bool isFloating) const;
     bool createGui (const char* api, bool isFloating);
     void destroyGui();

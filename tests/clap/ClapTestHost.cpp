@@ -3,25 +3,76 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
+
+#ifdef _WIN32
+ #ifndef NOMINMAX
+  #define NOMINMAX // std::min and std::max, not the system's macros
+ #endif
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+#endif
 
 namespace
 {
 thread_local bool onAudioThread = false;
+
+#ifdef _WIN32
+// CLAP paths are UTF-8; Windows opens files by their UTF-16 names.
+void* openLibrary (const std::string& path, std::string& error)
+{
+    std::wstring widePath ((size_t) MultiByteToWideChar (CP_UTF8, 0, path.c_str(), -1, nullptr, 0), L'\0');
+    MultiByteToWideChar (CP_UTF8, 0, path.c_str(), -1, widePath.data(), (int) widePath.size());
+
+    auto* library = LoadLibraryW (widePath.c_str());
+
+    if (library == nullptr)
+        error = "LoadLibrary failed with error " + std::to_string (GetLastError());
+
+    return library;
+}
+
+void* findSymbol (void* library, const char* name)
+{
+    return reinterpret_cast<void*> (GetProcAddress (static_cast<HMODULE> (library), name));
+}
+
+void closeLibrary (void* library)
+{
+    FreeLibrary (static_cast<HMODULE> (library));
+}
+#else
+void* openLibrary (const std::string& path, std::string& error)
+{
+    auto* library = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+
+    if (library == nullptr)
+        error = dlerror();
+
+    return library;
+}
+
+void* findSymbol (void* library, const char* name)
+{
+    return dlsym (library, name);
+}
+
+void closeLibrary (void* library)
+{
+    dlclose (library);
+}
+#endif
 } // namespace
 
 //==============================================================================
 ClapModule::ClapModule (const std::string& path)
 {
-    handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle = openLibrary (path, error);
 
     if (handle == nullptr)
-    {
-        error = dlerror();
         return;
-    }
 
-    const auto* candidate = static_cast<const clap_plugin_entry_t*> (dlsym (handle, "clap_entry"));
+    const auto* candidate = static_cast<const clap_plugin_entry_t*> (findSymbol (handle, "clap_entry"));
 
     if (candidate == nullptr)
         error = "no clap_entry";
@@ -39,7 +90,7 @@ ClapModule::~ClapModule()
         entry->deinit();
 
     if (handle != nullptr)
-        dlclose (handle);
+        closeLibrary (handle);
 }
 
 const clap_plugin_factory_t* ClapModule::getFactory() const
@@ -74,7 +125,7 @@ ClapTestHost::ClapTestHost() : mainThread (std::this_thread::get_id())
         if (std::strcmp (id, CLAP_EXT_THREAD_CHECK) == 0)
             return &self.threadCheck;
         if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
-            return &self.timerSupport;
+            return self.offersTimerSupport ? &self.timerSupport : nullptr;
         if (std::strcmp (id, CLAP_EXT_GUI) == 0)
             return &self.gui;
 
@@ -205,6 +256,9 @@ void ClapTestHost::runTimers (const clap_plugin_t* plugin, std::chrono::millisec
                 next = Clock::now() + std::chrono::milliseconds (std::max<uint32_t> (period, 1));
             }
         }
+
+        if (onIdle)
+            onIdle();
 
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }

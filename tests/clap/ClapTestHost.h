@@ -63,6 +63,13 @@ public:
     /** Serves the registered timers at their periods for a while, as a host's main loop does. */
     void runTimers (const clap_plugin_t* plugin, std::chrono::milliseconds duration) const;
 
+    /** Whether the host offers timer-support; the plug-in asks in its init. */
+    bool offersTimerSupport = true;
+
+    /** Called between rounds of runTimers, where a host's main loop handles its other
+        events (on Windows, the window messages of the main thread). */
+    std::function<void()> onIdle;
+
     std::atomic<int> restartRequests { 0 };
     std::atomic<int> processRequests { 0 };
     std::atomic<int> callbackRequests { 0 };

@@ -13,11 +13,13 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include <windows.h>
 #include <shlobj.h>
+
+// after the framework's headers, which include the system's their own way
+#include "ScreenGrab.h"
 
 namespace
 {
@@ -55,48 +57,6 @@ juce::File commonDocumentsFolder()
         return {};
 
     return juce::File (juce::String (buffer));
-}
-
-/** How many different colours the screen shows inside a window's client area: a handful for
-    an empty or unpainted window, thousands for the editor's artwork. */
-int coloursShownIn (HWND window)
-{
-    RECT client {};
-    GetClientRect (window, &client);
-    POINT origin { 0, 0 };
-    ClientToScreen (window, &origin);
-    const auto width = (int) (client.right - client.left), height = (int) (client.bottom - client.top);
-
-    if (width <= 0 || height <= 0)
-        return 0;
-
-    HDC screen = GetDC (nullptr);
-    HDC memory = CreateCompatibleDC (screen);
-    HBITMAP bitmap = CreateCompatibleBitmap (screen, width, height);
-    auto* previous = SelectObject (memory, bitmap);
-    BitBlt (memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-    SelectObject (memory, previous);
-
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof (info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::vector<DWORD> pixels ((size_t) (width * height));
-    GetDIBits (memory, bitmap, 0, (UINT) height, pixels.data(), &info, DIB_RGB_COLORS);
-
-    DeleteObject (bitmap);
-    DeleteDC (memory);
-    ReleaseDC (nullptr, screen);
-
-    std::set<DWORD> colours;
-
-    for (auto pixel : pixels)
-        colours.insert (pixel & 0xffffffu);
-
-    return (int) colours.size();
 }
 
 constexpr int rateIndex = 0, phaseIndex = 1, waveIndex = 2, vantaIndex = 8, speedIndex = 9;
@@ -267,7 +227,7 @@ TEST_P (WindowsEditor, OpensAndClosesInAHostWindow)
             EXPECT_EQ (host->get()->getWidth(), 480);
             EXPECT_EQ (host->get()->getHeight(), 460);
             EXPECT_EQ (plugin->getActiveEditor(), host->get());
-            EXPECT_GT (coloursShownIn ((HWND) window.getPeer()->getNativeHandle()), 1000) << "the artwork is not on screen";
+            EXPECT_GT (ScreenGrab ((HWND) window.getPeer()->getNativeHandle()).countColours(), 1000) << "the artwork is not on screen";
 
             host.reset();
             EXPECT_EQ (plugin->getActiveEditor(), nullptr);

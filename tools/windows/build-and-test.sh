@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows x64 plug-ins (VST3 bundle and VST2 DLL) on Linux with MinGW-w64 and
-# runs the Windows test host on them under Wine.
+# Cross-builds the Windows x64 plug-ins (VST3 bundle, VST2 DLL and CLAP DLL) on Linux with
+# MinGW-w64 and runs the Windows test hosts on them under Wine.
 #
 # Usage: tools/windows/build-and-test.sh [--build-only]
 #   The build lives in $PLINTH_BUILD_DIR/windows (default build/windows), the static Windows
 #   libraries in its dependencies/ folder and Wine's prefix in its wine-prefix/ folder; all
 #   three are kept, so a second run only rebuilds what changed. The plug-ins end up in
-#   build/windows/PlinthVanta_artefacts/Release/{VST3,VST}/. PLINTH_JOBS overrides the job
+#   build/windows/PlinthVanta_artefacts/Release/{VST3,VST,CLAP}/. PLINTH_JOBS overrides the job
 #   count ($(nproc)), for the build and the dependencies.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)

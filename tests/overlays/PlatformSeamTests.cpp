@@ -306,3 +306,172 @@ TEST (FileDialogs, ClosingTheDialogByItsOwnerSendsNoResult)
     overlaytest::pumpMessages (300);
     EXPECT_FALSE (called);
 }
+
+//==============================================================================
+// The Windows trash, over a shell of the test's own: which calls it makes, with which flags,
+// and what it makes of the answers.
+
+namespace
+{
+using Shell = FileTrash::WindowsShell;
+
+/** A shell that behaves as Windows does for a drive with or without a recycle bin. */
+struct ModelShell : public Shell
+{
+    explicit ModelShell (const juce::File& binFolder) : bin (binFolder) { bin.createDirectory(); }
+
+    Answer deleteWithFileOperation (const juce::String& path, juce::uint32 flags,
+                                    const std::function<bool (juce::uint32)>& mayDelete) override
+    {
+        calls.add ("file operation " + juce::String::toHexString ((int) flags));
+
+        if (! hasFileOperation)
+            return Answer::unavailable;
+
+        // the engine hands the sink the item's transfer flags, without "recycle if possible"
+        // when the item would be deleted for good
+        if (! mayDelete (hasRecycleBin ? recycleIfPossible : 0u))
+            return Answer::aborted;
+
+        return remove (path, (flags & allowUndo) != 0 && hasRecycleBin) ? Answer::done : Answer::failed;
+    }
+
+    Answer deleteWithShellOperation (const juce::String& path, juce::uint32 flags) override
+    {
+        calls.add ("shell operation " + juce::String::toHexString ((int) flags));
+
+        if (reportsSuccessButKeepsFiles)
+            return Answer::done;
+
+        const auto recycles = (flags & allowUndo) != 0 && hasRecycleBin;
+
+        if (! recycles && (flags & wantNukeWarning) != 0)
+        {
+            ++warnings;
+
+            if (! userAgreesToPermanentDelete)
+                return Answer::aborted;
+        }
+
+        return remove (path, recycles) ? Answer::done : Answer::failed;
+    }
+
+    bool remove (const juce::String& path, bool recycle)
+    {
+        const juce::File file (path);
+        return recycle ? file.moveFileTo (bin.getChildFile (file.getFileName())) : file.deleteFile();
+    }
+
+    const juce::File bin;
+    bool hasFileOperation = true, hasRecycleBin = true, userAgreesToPermanentDelete = false, reportsSuccessButKeepsFiles = false;
+    int warnings = 0;
+    juce::StringArray calls;
+};
+
+constexpr auto fileOperationFlags = Shell::allowUndo | Shell::noUi | Shell::recycleOnDelete | Shell::earlyFailure;
+constexpr auto shellOperationFlags = Shell::allowUndo | Shell::noConfirmation | Shell::wantNukeWarning | Shell::silent
+                                     | Shell::noErrorUi;
+} // namespace
+
+TEST (WindowsTrashOverAShell, RecyclesWithUndoAndWithoutUiThroughTheFileOperation)
+{
+    ScratchFolder scratch;
+    ModelShell shell (scratch.folder.getChildFile ("bin"));
+    const auto trash = FileTrash::createWindowsTrash (shell);
+    const auto file = scratch.folder.getChildFile ("Warm Pad.brp");
+    ASSERT_TRUE (file.replaceWithText ("preset"));
+
+    const auto result = trash->moveToTrash (file);
+
+    EXPECT_EQ (result.outcome, FileTrash::Outcome::moved) << result.error;
+    EXPECT_EQ (shell.calls, juce::StringArray ("file operation " + juce::String::toHexString ((int) fileOperationFlags)));
+    EXPECT_EQ (shell.bin.getChildFile ("Warm Pad.brp").loadFileAsString(), "preset");
+    EXPECT_FALSE (file.exists());
+}
+
+TEST (WindowsTrashOverAShell, LeavesAFileNoRecycleBinTakesWhereItIsWithoutAskingAndSaysSo)
+{
+    ScratchFolder scratch;
+    ModelShell shell (scratch.folder.getChildFile ("bin"));
+    shell.hasRecycleBin = false;
+    const auto trash = FileTrash::createWindowsTrash (shell);
+    const auto file = scratch.folder.getChildFile ("On a share.brp");
+    ASSERT_TRUE (file.replaceWithText ("preset"));
+
+    const auto result = trash->moveToTrash (file);
+
+    EXPECT_EQ (result.outcome, FileTrash::Outcome::failed);
+    EXPECT_TRUE (result.error.contains ("left where it is")) << result.error;
+    EXPECT_TRUE (result.error.contains ("On a share.brp")) << result.error;
+    EXPECT_EQ (file.loadFileAsString(), "preset");
+    EXPECT_EQ (shell.warnings, 0);
+    EXPECT_EQ (shell.calls.size(), 1) << "a refused item must not be tried another way";
+}
+
+TEST (WindowsTrashOverAShell, WithoutTheFileOperationTheShellMustWarnBeforeAnyPermanentDelete)
+{
+    struct Case
+    {
+        bool hasRecycleBin, userAgrees;
+        FileTrash::Outcome outcome;
+        bool fileStays;
+        int warnings;
+    };
+
+    const Case cases[] = {
+        { true, false, FileTrash::Outcome::moved, false, 0 },
+        // the user is asked, and a "No" keeps the file
+        { false, false, FileTrash::Outcome::failed, true, 1 },
+        // only the user's own "Yes" to the shell's warning deletes it for good
+        { false, true, FileTrash::Outcome::moved, false, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScratchFolder scratch;
+        ModelShell shell (scratch.folder.getChildFile ("bin"));
+        shell.hasFileOperation = false;
+        shell.hasRecycleBin = c.hasRecycleBin;
+        shell.userAgreesToPermanentDelete = c.userAgrees;
+        const auto trash = FileTrash::createWindowsTrash (shell);
+        const auto file = scratch.folder.getChildFile ("Preset.brp");
+        ASSERT_TRUE (file.replaceWithText ("preset"));
+
+        const auto result = trash->moveToTrash (file);
+
+        const auto label = juce::String ("bin ") + (c.hasRecycleBin ? "yes" : "no") + ", user " + (c.userAgrees ? "yes" : "no");
+        EXPECT_EQ (result.outcome, c.outcome) << label << ": " << result.error;
+        EXPECT_EQ (file.existsAsFile(), c.fileStays) << label;
+        EXPECT_EQ (shell.warnings, c.warnings) << label;
+        const juce::String both[] { "file operation " + juce::String::toHexString ((int) fileOperationFlags),
+                                    "shell operation " + juce::String::toHexString ((int) shellOperationFlags) };
+        EXPECT_EQ (shell.calls, juce::StringArray (both, 2)) << label;
+    }
+
+    // the flags that confirm nothing must also ask for the warning
+    EXPECT_NE (shellOperationFlags & Shell::wantNukeWarning, 0u);
+}
+
+TEST (WindowsTrashOverAShell, CountsAFileAsTrashedOnlyWhenItIsGone)
+{
+    ScratchFolder scratch;
+    ModelShell shell (scratch.folder.getChildFile ("bin"));
+    // as Wine does for a file it cannot recycle
+    shell.hasFileOperation = false;
+    shell.reportsSuccessButKeepsFiles = true;
+    const auto trash = FileTrash::createWindowsTrash (shell);
+    const auto file = scratch.folder.getChildFile ("Kept.brp");
+    ASSERT_TRUE (file.replaceWithText ("preset"));
+
+    const auto result = trash->moveToTrash (file);
+    EXPECT_EQ (result.outcome, FileTrash::Outcome::failed);
+    EXPECT_TRUE (result.error.contains ("left where it is")) << result.error;
+    EXPECT_TRUE (file.existsAsFile());
+
+    // and asks the shell nothing about what is no file
+    shell.calls.clear();
+    EXPECT_EQ (trash->moveToTrash (scratch.folder.getChildFile ("vanished.brp")).outcome, FileTrash::Outcome::nothingToMove);
+    EXPECT_EQ (trash->moveToTrash (scratch.folder).outcome, FileTrash::Outcome::failed);
+    EXPECT_TRUE (scratch.folder.isDirectory());
+    EXPECT_TRUE (shell.calls.isEmpty());
+}

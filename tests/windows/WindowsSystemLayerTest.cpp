@@ -35,6 +35,39 @@ public:
 
     const juce::File folder;
 };
+
+/** Where Wine keeps the prefix's recycle bin: the freedesktop trash of the home that
+    run-under-wine.sh gives the prefix, seen through Wine's drive for the root folder. */
+juce::File wineRecycleBin()
+{
+    const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+
+    if (! dataHome.startsWithChar ('/'))
+        return {};
+
+    return juce::File ("Z:" + dataHome.replaceCharacter ('/', '\\')).getChildFile ("Trash");
+}
+
+/** Puts a file where the recycle bin's folder was, so that no file can be recycled, and
+    puts the folder back at the end. */
+class RecycleBinTakenAway
+{
+public:
+    explicit RecycleBinTakenAway (const juce::File& binToHide) : bin (binToHide), kept (bin.getSiblingFile ("Trash.kept"))
+    {
+        kept.deleteRecursively();
+        moved = bin.moveFileTo (kept) && bin.replaceWithText ("no recycle bin here");
+    }
+
+    ~RecycleBinTakenAway()
+    {
+        bin.deleteFile();
+        kept.moveFileTo (bin);
+    }
+
+    const juce::File bin, kept;
+    bool moved = false;
+};
 } // namespace
 
 TEST (WindowsDataFolder, IsTheShellsCommonDocumentsFolder)
@@ -60,6 +93,12 @@ TEST (WindowsFileTrash, MovesAFileToTheRecycleBinAndLeavesFoldersAndMissingFiles
     EXPECT_EQ (moved.outcome, Outcome::moved) << moved.error;
     EXPECT_FALSE (preset.exists());
 
+    // recycled with undo: it is in the recycle bin, whole
+    if (const auto bin = wineRecycleBin(); bin.isDirectory())
+    {
+        EXPECT_EQ (bin.getChildFile ("files").getChildFile ("Deleted preset").loadFileAsString(), "a preset");
+    }
+
     const auto folder = scratch.folder.getChildFile ("A folder");
     ASSERT_TRUE (folder.createDirectory());
     const auto refused = trash.moveToTrash (folder);
@@ -69,6 +108,30 @@ TEST (WindowsFileTrash, MovesAFileToTheRecycleBinAndLeavesFoldersAndMissingFiles
 
     EXPECT_EQ (trash.moveToTrash (scratch.folder.getChildFile ("Never there")).outcome, Outcome::nothingToMove);
     EXPECT_EQ (trash.moveToTrash (juce::File()).outcome, Outcome::nothingToMove);
+}
+
+TEST (WindowsFileTrash, LeavesAFileTheRecycleBinCannotTakeWhereItIsAndSaysSo)
+{
+    const auto bin = wineRecycleBin();
+
+    if (! bin.isDirectory())
+        GTEST_SKIP() << "no Wine recycle bin to take away here";
+
+    const ScratchFolder scratch;
+    const auto preset = scratch.file ("Kept preset.brp", "a preset");
+    // the bin starts in use, so the shell has looked it up before it goes
+    ASSERT_EQ (trellis::FileTrash::getSystemInstance().moveToTrash (scratch.file ("First.brp", "x")).outcome,
+               trellis::FileTrash::Outcome::moved);
+
+    const RecycleBinTakenAway noBin (bin);
+    ASSERT_TRUE (noBin.moved);
+
+    // Wine's shell answers success and leaves the file; the framework's own call took that
+    // for a file in the recycle bin
+    const auto result = trellis::FileTrash::getSystemInstance().moveToTrash (preset);
+    EXPECT_EQ (result.outcome, trellis::FileTrash::Outcome::failed);
+    EXPECT_TRUE (result.error.contains ("left where it is")) << result.error;
+    EXPECT_EQ (preset.loadFileAsString(), "a preset");
 }
 
 TEST (WindowsAtomicFileWriter, ReplacesAFileAndKeepsItWhenTheDiskStopsShort)

@@ -2,11 +2,15 @@
 
 #include "trellis/audio/GlobalSettings.h"
 #include "trellis/gui/ComboboxSubmenu.h"
+#include "trellis/gui/PresetNameOrder.h"
 #include "trellis/gui/TrellisLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 using trellis::ComboboxSubmenu;
 
@@ -430,4 +434,106 @@ TEST_F (ComboboxSubmenuTest, OpensItsMenuInsideTheWindowAndSurvivesItsOwnEnd)
     overlaytest::pumpMessages (100);
     EXPECT_EQ (window.getNumChildComponents(), 1);
     window.setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+// The order: deterministic and a strict weak ordering for every name a file system holds.
+
+TEST (ComboboxSubmenuOrder, IsAStrictTotalOrderOverAwkwardNames)
+{
+    const std::string names[] = {
+        "", " ", "  ", "\t", "a", "A", "b", "B", "a b", "a  b", "a\tb", " a b", "ab", "a-b", "a_b", "a.b", "a b c",
+        "0", "00", "000", "01", "001", "010", "1", "1a", "1 a", "10", "2", "9", "09", "099", "99", "100",
+        "x1", "x01", "x1y", "x10", "x9", "x 9", "x09",
+        "99999999999999999999999", "100000000000000000000000", "0100000000000000000000000", "18446744073709551616",
+        "18446744073709551615", "Preset 9", "preset 10", "Preset 010",
+        "\xc3\xa9", "\xc3\x89", "e", "E", "f", "\xc3\x9f", "ss", "\xc5\xbf", "\xe2\x84\xaa", "k", "K",
+        "\xf0\x9f\x8e\xb9", "\xf0\x90\x80\xb5", "\xf0\x90\x80\xb5" "5", "5",
+        "\xe9", "\xff", "\xfe", "\x80", "\x80x", "\xe2\x99", "\xe2\x99x", "\xc0\xaf", "\xed\xa0\x80", "\xf0", "\xf4\x90\x80\x80",
+        std::string ("\0", 1), std::string ("a\0b", 3), "a\xff", "A\xff", "a\xff" "1", "a1\xff",
+    };
+
+    const auto sign = [] (int v) { return (v > 0) - (v < 0); };
+    std::vector<std::string> all (std::begin (names), std::end (names));
+
+    for (const auto& a : all)
+    {
+        EXPECT_EQ (trellis::PresetNameOrder::compare (a, a), 0);
+
+        for (const auto& b : all)
+        {
+            const auto ab = trellis::PresetNameOrder::compare (a, b);
+            EXPECT_EQ (sign (ab), -sign (trellis::PresetNameOrder::compare (b, a))) << a << " / " << b;
+            EXPECT_EQ (ab == 0, a == b) << a << " / " << b;
+
+            const auto natural = trellis::PresetNameOrder::compareNatural (a, b);
+            EXPECT_EQ (sign (natural), -sign (trellis::PresetNameOrder::compareNatural (b, a))) << a << " / " << b;
+
+            // the tie-break only orders what the natural order leaves equal
+            if (natural != 0)
+            {
+                EXPECT_EQ (sign (ab), sign (natural)) << a << " / " << b;
+            }
+        }
+    }
+
+    // transitivity of the order, and of the natural order's equivalence
+    for (const auto& a : all)
+        for (const auto& b : all)
+            for (const auto& c : all)
+            {
+                if (trellis::PresetNameOrder::compare (a, b) < 0 && trellis::PresetNameOrder::compare (b, c) < 0)
+                {
+                    EXPECT_LT (trellis::PresetNameOrder::compare (a, c), 0) << a << " < " << b << " < " << c;
+                }
+
+                const auto ab = trellis::PresetNameOrder::compareNatural (a, b);
+                const auto bc = trellis::PresetNameOrder::compareNatural (b, c);
+                const auto ac = trellis::PresetNameOrder::compareNatural (a, c);
+
+                if (ab <= 0 && bc <= 0)
+                {
+                    EXPECT_LE (ac, 0) << a << " <= " << b << " <= " << c;
+                }
+
+                if (ab == 0 && bc == 0)
+                {
+                    EXPECT_EQ (ac, 0) << a << " ~ " << b << " ~ " << c;
+                }
+            }
+}
+
+TEST (ComboboxSubmenuOrder, KeepsTheNaturalOrderOfOrdinaryNames)
+{
+    // the order users see today: Preset 9 before preset 10, case ignored, and the file name
+    // compared with its extension, so "Wide.brp" follows "Wide Vibrato 2.brp"
+    const char* ordered[] = {
+        "!Intro", "(Drums)", "2nd Take", "10 Beat", "ambient 2", "Ambient 10", "Ambient", "bass lead", "Bass-Lead",
+        "Bass", "Preset 010", "Preset 9", "preset 10", "Preset 10b", "Preset 11", "Wide Vibrato 2", "Wide Vibrato 10",
+        "Wide",
+    };
+
+    const auto s = juce::String::charToString (juce::File::getSeparatorChar());
+
+    for (size_t i = 0; i + 1 < std::size (ordered); ++i)
+        EXPECT_LT (ComboboxSubmenu::compareByFileName (s + "x" + s + ordered[i] + ".brp", s + ordered[i + 1] + ".brp"), 0)
+            << ordered[i] << " / " << ordered[i + 1];
+
+    // wherever the framework's natural order tells two valid names apart, it is kept
+    for (const auto* a : ordered)
+        for (const auto* b : ordered)
+        {
+            const auto framework = (juce::String (a) + ".brp").compareNatural (juce::String (b) + ".brp", false);
+
+            if (framework != 0)
+            {
+                EXPECT_EQ (ComboboxSubmenu::compareByFileName (juce::String (a) + ".brp", juce::String (b) + ".brp") < 0, framework < 0)
+                    << a << " / " << b;
+            }
+        }
+
+    // names it cannot tell apart get one order all the same, whatever the listing order
+    EXPECT_NE (ComboboxSubmenu::compareByFileName ("Pad.brp", "pad.brp"), 0);
+    EXPECT_NE (ComboboxSubmenu::compareByFileName ("a b.brp", "a  b.brp"), 0);
+    EXPECT_LT (ComboboxSubmenu::compareByFileName (s + "z" + s + "Pad.brp", s + "a" + s + "pad.brp"), 0);
 }

@@ -1,9 +1,12 @@
 #include "trellis/gui/ComboboxSubmenu.h"
 
 #include "trellis/gui/DesktopLauncher.h"
+#include "trellis/gui/PresetNameOrder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace trellis
@@ -23,6 +26,15 @@ juce::String realLocation (const juce::File& folder)
 
     const auto text = real.u8string();
     return juce::String::fromUTF8 (reinterpret_cast<const char*> (text.c_str()), (int) text.size());
+}
+
+/** The text after the last separator, as bytes: the framework's own search would misread a
+    path that is not valid UTF-8. */
+std::string_view fileNameOf (const juce::String& path)
+{
+    const std::string_view whole { path.toRawUTF8(), std::strlen (path.toRawUTF8()) };
+    const auto last = whole.find_last_of ((char) separator);
+    return last == std::string_view::npos ? whole : whole.substr (last + 1);
 }
 
 std::vector<juce::File> sortedChildren (const juce::File& folder, int whatToFind, const juce::String& pattern)
@@ -69,8 +81,7 @@ juce::String ComboboxSubmenu::getDisplayName (const juce::String& path)
 
 int ComboboxSubmenu::compareByFileName (const juce::String& first, const juce::String& second)
 {
-    return first.fromLastOccurrenceOf (juce::String::charToString (separator), false, false)
-        .compareNatural (second.fromLastOccurrenceOf (juce::String::charToString (separator), false, false), false);
+    return PresetNameOrder::compare (fileNameOf (first), fileNameOf (second));
 }
 
 void ComboboxSubmenu::setCurrentPreset (const juce::String& path, bool textOnly, bool rebuildFirst)

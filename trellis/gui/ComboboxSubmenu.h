@@ -69,7 +69,7 @@ public:
     /** The name shown for a preset path: its file name without the extension. */
     static juce::String getDisplayName (const juce::String& path);
 
-    /** The sort rule: natural order of the file names, ignoring case. */
+    /** The sort rule: natural order of the file names, ignoring case (PresetNameOrder). */
     static int compareByFileName (const juce::String& first, const juce::String& second);
 
     /** Opens the menu as a click on the box does. */

@@ -3,16 +3,19 @@
 #include "trellis/audio/GlobalSettings.h"
 #include "trellis/gui/ComboboxSubmenu.h"
 #include "trellis/gui/PresetNameOrder.h"
+#include "trellis/gui/PresetTree.h"
 #include "trellis/gui/TrellisLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
 using trellis::ComboboxSubmenu;
+using trellis::PresetTree;
 
 namespace
 {
@@ -31,7 +34,8 @@ void describe (const juce::PopupMenu& menu, juce::StringArray& lines, const juce
             describe (*item.subMenu, lines, indent + "  ");
         }
         else
-            lines.add (indent + juce::String (item.itemID) + " " + item.text + (item.isTicked ? " *" : ""));
+            lines.add (indent + juce::String (item.itemID) + " " + item.text + (item.isTicked ? " *" : "")
+                       + (item.isEnabled ? "" : " (greyed)"));
     }
 }
 
@@ -73,6 +77,7 @@ protected:
     {
         box.removeChangeListener (&counter);
         root.deleteRecursively();
+        TearDownOutside();
     }
 
     juce::File preset (const juce::String& relativePath)
@@ -85,6 +90,29 @@ protected:
 
     juce::String path (const juce::String& relativePath) { return root.getChildFile (relativePath).getFullPathName(); }
 
+    /** Rebuilds and waits for the new list, however long its scan takes. */
+    void listAndWait()
+    {
+        box.rebuildMenu (false);
+        ASSERT_TRUE (overlaytest::pumpUntil ([&] { return ! box.isReadingList(); }, 120000));
+    }
+
+    /** A folder outside the presets folder, removed at the end. */
+    juce::File outsideFolder (const juce::String& name)
+    {
+        auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
+        folder.deleteRecursively();
+        folder.createDirectory();
+        outside.add (folder);
+        return folder;
+    }
+
+    void TearDownOutside()
+    {
+        for (auto& folder : outside)
+            folder.deleteRecursively();
+    }
+
     /** The change messages so far; each step is pumped on its own, since the broadcaster
         folds messages that have not been delivered yet into one. */
     int changesAfterPumping()
@@ -94,6 +122,7 @@ protected:
     }
 
     juce::File root { GlobalSettings().getPresetsFolder() };
+    juce::Array<juce::File> outside;
     ComboboxSubmenu box;
     ChangeCounter counter;
 };
@@ -362,7 +391,8 @@ TEST_F (ComboboxSubmenuTest, NoPresetSharesTheFolderItemsId)
     for (int i = 0; i < ComboboxSubmenu::maximumPresets + 1; ++i)
         ASSERT_TRUE (root.getChildFile ("p" + juce::String (i) + ".brp").create());
 
-    box.rebuildMenu (false);
+    // sorting a hundred thousand names takes longer than the box waits
+    listAndWait();
 
     EXPECT_EQ (box.getPresetPaths().size(), ComboboxSubmenu::maximumPresets);
     EXPECT_EQ (box.getNextItemId(), ComboboxSubmenu::openPresetsFolderId);
@@ -437,7 +467,239 @@ TEST_F (ComboboxSubmenuTest, OpensItsMenuInsideTheWindowAndSurvivesItsOwnEnd)
 }
 
 //==============================================================================
+// A large tree: the walk is bounded, and a tree cut short is numbered the same every time.
+
+TEST_F (ComboboxSubmenuTest, ALargeLinkedFolderIsCutAtItsDeepestLevelsAndTheFoldersBesideItAreListed)
+{
+    // "A library" sorts first and leads to a folder three levels deep; read level by level,
+    // the bound falls inside its third level, after the presets folder's own sub-folders
+    const auto library = outsideFolder ("Library");
+    ASSERT_TRUE (library.getChildFile ("l1.brp").create());
+
+    for (const auto* level : { "d1", "d2", "d3" })
+    {
+        ASSERT_TRUE (library.getChildFile (level).getChildFile (juce::String (level) + ".brp").create());
+
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE (library.getChildFile (level).getChildFile ("deep").getChildFile ("f" + juce::String (i) + ".brp").create());
+    }
+
+    ASSERT_TRUE (library.createSymbolicLink (root.getChildFile ("A library"), true));
+    preset ("Bass/b1.brp");
+    preset ("Bass/b2.brp");
+    preset ("Bass/Sub/s1.brp");
+    preset ("r1.brp");
+
+    // entries in reading order: the presets folder 3, Library 4, Bass 3, d1 d2 d3 2 each,
+    // Sub 1 (17 so far), then d1/deep 10 (27); d2/deep would make 37
+    PresetTree::Limits limits;
+    limits.maximumEntries = 30;
+    box.setScanLimits (limits);
+
+    juce::StringArray tenPresets;
+
+    for (int i = 0; i < 10; ++i)
+        tenPresets.add ("      " + juce::String (i + 1) + " f" + juce::String (i));
+
+    const auto expected = lines ({ "Library/", "  d1/", "    deep/" }) + "\n" + tenPresets.joinIntoString ("\n") + "\n"
+                          + lines ({ "    11 d1",
+                                     "  d2/", "    deep/", "      100000 Too many files to list (greyed)", "    12 d2",
+                                     "  d3/", "    deep/", "      100000 Too many files to list (greyed)", "    13 d3",
+                                     "  14 l1",
+                                     "Bass/", "  Sub/", "    15 s1", "  16 b1", "  17 b2",
+                                     "18 r1",
+                                     "100000 Some folders are not listed in full (greyed)",
+                                     "---", "99999 Open presets folder" });
+
+    // an unchanged folder is cut in the same place, and numbered the same, every time
+    for (int scan = 0; scan < 3; ++scan)
+    {
+        listAndWait();
+        EXPECT_EQ (describe (box), expected) << "scan " << scan;
+        EXPECT_EQ (box.getListingCut(), PresetTree::Cut::tooManyEntries);
+    }
+
+    // what was listed can be chosen, and the choice survives the next rebuild
+    box.selectItem (15);
+    EXPECT_EQ (box.getSelectedPath(), path ("Bass/Sub/s1.brp"));
+    EXPECT_EQ (changesAfterPumping(), 1);
+}
+
+TEST_F (ComboboxSubmenuTest, FoldersBelowTheDepthBoundAreShownUnread)
+{
+    preset ("1/a.brp");
+    preset ("1/2/b.brp");
+    preset ("1/2/3/c.brp");
+    preset ("1/2/3/4/d.brp");
+
+    PresetTree::Limits limits;
+    limits.maximumDepth = 2;
+    box.setScanLimits (limits);
+    listAndWait();
+
+    EXPECT_EQ (describe (box), lines ({ "1/", "  2/", "    3/", "      100000 Nested too deeply to list (greyed)", "    1 b", "  2 a",
+                                        "100000 Some folders are not listed in full (greyed)",
+                                        "---", "99999 Open presets folder" }));
+    EXPECT_EQ (box.getListingCut(), PresetTree::Cut::tooDeep);
+}
+
+TEST_F (ComboboxSubmenuTest, AScanOutOfTimeListsNothingItDidNotRead)
+{
+    preset ("a.brp");
+    PresetTree::Limits limits;
+    limits.maximumMilliseconds = 0;
+    box.setScanLimits (limits);
+    listAndWait();
+
+    EXPECT_EQ (describe (box), lines ({ "100000 Too slow to read (greyed)", "---", "99999 Open presets folder" }));
+    EXPECT_EQ (box.getNextItemId(), 1);
+}
+
+TEST_F (ComboboxSubmenuTest, ALinkToTheSystemsProgramFoldersIsCutShortAndNumberedTheSameEveryTime)
+{
+    // today's machines hold far more under /usr than the walk reads
+    const auto probe = PresetTree::scan (juce::File ("/usr"), PresetTree::Limits {});
+
+    if (probe.cut == PresetTree::Cut::none)
+        GTEST_SKIP() << "/usr fits the bounds on this machine";
+
+    ASSERT_TRUE (juce::File ("/usr").createSymbolicLink (root.getChildFile ("System"), true));
+    preset ("Mine/m1.brp");
+    preset ("Mine/m2.brp");
+
+    listAndWait();
+    const auto first = describe (box);
+    EXPECT_EQ (box.getListingCut(), PresetTree::Cut::tooManyEntries);
+    EXPECT_TRUE (first.contains ("100000 Some folders are not listed in full (greyed)"));
+    EXPECT_TRUE (box.getPresetPaths().contains (path ("Mine/m1.brp")));
+    EXPECT_TRUE (box.getPresetPaths().contains (path ("Mine/m2.brp")));
+
+    listAndWait();
+    EXPECT_TRUE (describe (box) == first) << "a second scan of the same tree numbered it differently";
+}
+
+//==============================================================================
+// The list is read off the message thread: what the box does until it comes in.
+
+TEST_F (ComboboxSubmenuTest, OpensWithoutTheListAndFindsTheShownPresetInItWhenItComes)
+{
+    preset ("a.brp");
+    preset ("b.brp");
+    preset ("c.brp");
+    box.setListingWait (0);
+
+    box.setCurrentPreset (path ("c.brp"), false, false);
+    EXPECT_EQ (box.getLabel().getText(), "c");
+    EXPECT_FALSE (box.isMenuBuilt());
+    EXPECT_TRUE (box.isReadingList());
+
+    // nothing to step through yet: Next is not acted on
+    box.selectNext();
+    EXPECT_EQ (changesAfterPumping(), 0);
+
+    ASSERT_TRUE (overlaytest::pumpUntil ([&] { return ! box.isReadingList(); }));
+    EXPECT_EQ (box.getCurrentItemId(), 3);
+    EXPECT_EQ (box.getSelectedPath(), path ("c.brp"));
+    EXPECT_EQ (describe (box), lines ({ "1 a", "2 b", "3 c *", "---", "99999 Open presets folder" }));
+}
+
+TEST_F (ComboboxSubmenuTest, AStepWhileANewListIsReadUsesTheShownOneAndKeepsItsPreset)
+{
+    preset ("1.brp");
+    preset ("2.brp");
+    preset ("3.brp");
+    box.setCurrentPreset (path ("1.brp"), false, false);
+    ASSERT_EQ (box.getCurrentItemId(), 1);
+    box.setListingWait (0);
+
+    // a preset added meanwhile sorts first and moves every number up
+    preset ("0.brp");
+    box.selectNext();
+    EXPECT_EQ (box.getSelectedPath(), path ("2.brp"));
+    EXPECT_EQ (box.getLabel().getText(), "2");
+    EXPECT_TRUE (box.isReadingList());
+    EXPECT_EQ (changesAfterPumping(), 1);
+
+    ASSERT_TRUE (overlaytest::pumpUntil ([&] { return ! box.isReadingList(); }));
+    EXPECT_EQ (box.getCurrentItemId(), 3);
+    EXPECT_EQ (box.getSelectedPath(), path ("2.brp"));
+}
+
+TEST_F (ComboboxSubmenuTest, APresetSavedWhileTheListIsReadIsSelectedWhenItComes)
+{
+    preset ("a.brp");
+    preset ("c.brp");
+    box.setCurrentPreset (path ("c.brp"), false, false);
+    box.setListingWait (0);
+
+    // as after a save: the new file is shown at once and numbered when the list is in
+    preset ("b.brp");
+    box.setCurrentPreset (path ("b.brp"), false, true);
+    EXPECT_EQ (box.getLabel().getText(), "b");
+    EXPECT_EQ (box.getCurrentItemId(), 0);
+
+    ASSERT_TRUE (overlaytest::pumpUntil ([&] { return ! box.isReadingList(); }));
+    EXPECT_EQ (box.getCurrentItemId(), 2);
+    EXPECT_EQ (box.getSelectedPath(), path ("b.brp"));
+    EXPECT_EQ (changesAfterPumping(), 0);
+}
+
+//==============================================================================
 // The order: deterministic and a strict weak ordering for every name a file system holds.
+
+namespace
+{
+/** Creates a file whose name is any bytes at all. */
+bool createRaw (const juce::File& folder, const std::string& name)
+{
+    const auto full = folder.getFullPathName().toStdString() + "/" + name;
+    const auto handle = open (full.c_str(), O_CREAT | O_WRONLY, 0644);
+
+    if (handle < 0)
+        return false;
+
+    close (handle);
+    return true;
+}
+} // namespace
+
+TEST_F (ComboboxSubmenuTest, ListsTextNamesInOneOrderEveryTimeAndLeavesOutNamesThatAreNot)
+{
+    // names that are not UTF-8 (Linux allows any bytes): the framework's text class misreads
+    // them, past their end, and no path of it could open them
+    const std::string notText[] = {
+        "Caf\xe9.brp", "\xff\xfe.brp", "\x80 lone continuation.brp", "cut off \xe2\x99.brp",
+        "overlong \xc0\xaf.brp", "surrogate \xed\xa0\x80.brp", "Pad \xf0.brp",
+    };
+
+    for (const auto& name : notText)
+        ASSERT_TRUE (createRaw (root, name));
+
+    ASSERT_EQ (mkdir ((root.getFullPathName().toStdString() + "/Folder \xf0\x9f").c_str(), 0755), 0);
+    ASSERT_TRUE (createRaw (juce::File (root.getFullPathName() + "/Folder \xf0\x9f"), "inside.brp"));
+
+    // names the natural order cannot tell apart, and digit runs longer than any integer
+    for (const auto* name : { "pad.brp", "PAD.brp", "Pad.brp", "a  b.brp", "a b.brp", " a b.brp",
+                              "Take 100000000000000000000000.brp", "Take 99999999999999999999999.brp",
+                              "Take 099999999999999999999999.brp", "Take 2.brp" })
+        ASSERT_TRUE (root.getChildFile (name).create()) << name;
+
+    preset (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f Gott.brp"));
+
+    const juce::StringArray expected (juce::Array<juce::String> {
+        path (" a b.brp"), path ("a  b.brp"), path ("a b.brp"),
+        path (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f Gott.brp")),
+        path ("PAD.brp"), path ("Pad.brp"), path ("pad.brp"),
+        path ("Take 099999999999999999999999.brp"), path ("Take 2.brp"),
+        path ("Take 99999999999999999999999.brp"), path ("Take 100000000000000000000000.brp") });
+
+    for (int scan = 0; scan < 5; ++scan)
+    {
+        listAndWait();
+        EXPECT_EQ (box.getPresetPaths(), expected) << "scan " << scan;
+        EXPECT_EQ (describe (box).upToFirstOccurrenceOf ("\n", false, false), "1  a b") << "scan " << scan;
+    }
+}
 
 TEST (ComboboxSubmenuOrder, IsAStrictTotalOrderOverAwkwardNames)
 {
@@ -536,4 +798,126 @@ TEST (ComboboxSubmenuOrder, KeepsTheNaturalOrderOfOrdinaryNames)
     EXPECT_NE (ComboboxSubmenu::compareByFileName ("Pad.brp", "pad.brp"), 0);
     EXPECT_NE (ComboboxSubmenu::compareByFileName ("a b.brp", "a  b.brp"), 0);
     EXPECT_LT (ComboboxSubmenu::compareByFileName (s + "z" + s + "Pad.brp", s + "a" + s + "pad.brp"), 0);
+}
+
+namespace
+{
+/** Presses the item of an open menu that shows this text, as a screen reader would. */
+bool pressMenuItem (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* handler = child->getAccessibilityHandler())
+            if (handler->getRole() == juce::AccessibilityRole::menuItem && handler->getTitle() == text)
+                return handler->getActions().invoke (juce::AccessibilityActionType::press);
+
+        if (pressMenuItem (*child, text))
+            return true;
+    }
+
+    return false;
+}
+} // namespace
+
+TEST_F (ComboboxSubmenuTest, AChoiceFromAMenuShownBeforeTheListChangedNamesThePresetTheUserSaw)
+{
+    preset ("b.brp");
+    preset ("c.brp");
+
+    // the editor's look-and-feel opens menus inside the box's parent
+    trellis::TrellisLookAndFeel lookAndFeel;
+    juce::Component window;
+    window.setLookAndFeel (&lookAndFeel);
+    window.setSize (300, 200);
+    window.addAndMakeVisible (box);
+    box.setBounds (10, 10, 118, 25);
+    box.setCurrentPreset (path ("b.brp"), false, false);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    box.showMenu();
+    ASSERT_TRUE (overlaytest::pumpUntil ([&] { return window.getNumChildComponents() > 1; }));
+
+    // a preset added while the menu is open moves "c" from 2 to 3 (the list is waited for
+    // here, so the open menu gets no time to close itself)
+    preset ("a.brp");
+    box.setListingWait (10000);
+    box.rebuildMenu (false);
+    ASSERT_EQ (box.getPresetPaths().size(), 3);
+
+    ASSERT_TRUE (pressMenuItem (window, "c"));
+    ASSERT_TRUE (overlaytest::pumpUntil ([&] { return counter.changes > 0; }));
+    EXPECT_EQ (box.getSelectedPath(), path ("c.brp"));
+    EXPECT_EQ (box.getCurrentItemId(), 3);
+    window.removeChildComponent (&box);
+    window.setLookAndFeel (nullptr);
+}
+
+TEST_F (ComboboxSubmenuTest, ShowsWhereAndWhyTheListIsCutShort)
+{
+    const auto library = outsideFolder ("Library");
+
+    for (int bank = 1; bank <= 3; ++bank)
+        for (int i = 1; i <= 12; ++i)
+            ASSERT_TRUE (library.getChildFile ("Bank " + juce::String (bank)).getChildFile ("Sound " + juce::String (i) + ".brp").create());
+
+    ASSERT_TRUE (library.createSymbolicLink (root.getChildFile ("Library"), true));
+    preset ("Bass/Deep Sub.brp");
+    preset ("Bass/Wobble.brp");
+    preset ("Ambient Wash.brp");
+    preset ("Gentle Tremolo.brp");
+
+    // entries in reading order: the presets folder 4, Bass 2, Library 3, Bank 1 12 (21);
+    // Bank 2 would make 33
+    PresetTree::Limits limits;
+    limits.maximumEntries = 25;
+    box.setScanLimits (limits);
+
+    trellis::TrellisLookAndFeel lookAndFeel;
+    juce::Component window;
+    window.setLookAndFeel (&lookAndFeel);
+    window.setSize (720, 420);
+    window.setOpaque (true);
+
+    struct Background : public juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff2c2c2d)); }
+    } background;
+    background.setBounds (window.getLocalBounds());
+    window.addAndMakeVisible (background);
+    window.addAndMakeVisible (box);
+    box.setBounds (162, 10, 118, 25);
+    box.setCurrentPreset (path ("Gentle Tremolo.brp"), false, false);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    juce::StringArray bankOne;
+
+    for (int i = 1; i <= 12; ++i)
+        bankOne.add ("    " + juce::String (i + 2) + " Sound " + juce::String (i));
+
+    EXPECT_EQ (describe (box), lines ({ "Bass/", "  1 Deep Sub", "  2 Wobble", "Library/", "  Bank 1/" }) + "\n"
+                                   + bankOne.joinIntoString ("\n") + "\n"
+                                   + lines ({ "  Bank 2/", "    100000 Too many files to list (greyed)",
+                                              "  Bank 3/", "    100000 Too many files to list (greyed)",
+                                              "15 Ambient Wash", "16 Gentle Tremolo",
+                                              "100000 Some folders are not listed in full (greyed)",
+                                              "---", "99999 Open presets folder" }));
+
+    box.showMenu();
+    ASSERT_TRUE (overlaytest::pumpUntil ([&] { return window.getNumChildComponents() > 2; }));
+    ASSERT_TRUE (pressMenuItem (window, "Library"));
+    ASSERT_TRUE (pressMenuItem (window, "Bank 2"));
+
+    // a note can be read but not chosen
+    EXPECT_FALSE (pressMenuItem (window, "Too many files to list"));
+
+    // (taken at once: on a virtual display the menu soon closes itself)
+    overlaytest::savePicture (window.createComponentSnapshot (window.getLocalBounds(), true, 2.0f), "preset-box-cut-short");
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    overlaytest::pumpMessages (100);
+    EXPECT_EQ (changesAfterPumping(), 0);
+    window.removeChildComponent (&box);
+    window.setLookAndFeel (nullptr);
 }

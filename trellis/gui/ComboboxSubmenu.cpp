@@ -3,30 +3,14 @@
 #include "trellis/gui/DesktopLauncher.h"
 #include "trellis/gui/PresetNameOrder.h"
 
-#include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
-#include <vector>
 
 namespace trellis
 {
 namespace
 {
 const juce::juce_wchar separator = juce::File::getSeparatorChar();
-
-/** The folder's real location, so that two routes to one folder compare equal. */
-juce::String realLocation (const juce::File& folder)
-{
-    std::error_code error;
-    const auto real = std::filesystem::canonical (std::filesystem::u8path (folder.getFullPathName().toStdString()), error);
-
-    if (error)
-        return folder.getFullPathName();
-
-    const auto text = real.u8string();
-    return juce::String::fromUTF8 (reinterpret_cast<const char*> (text.c_str()), (int) text.size());
-}
 
 /** The text after the last separator, as bytes: the framework's own search would misread a
     path that is not valid UTF-8. */
@@ -37,21 +21,57 @@ std::string_view fileNameOf (const juce::String& path)
     return last == std::string_view::npos ? whole : whole.substr (last + 1);
 }
 
-std::vector<juce::File> sortedChildren (const juce::File& folder, int whatToFind, const juce::String& pattern)
+juce::String noteFor (PresetTree::Cut cut)
 {
-    const auto found = folder.findChildFiles (whatToFind, false, pattern, juce::File::FollowSymlinks::yes);
-    std::vector<juce::File> children (found.begin(), found.end());
-
-    std::stable_sort (children.begin(), children.end(), [] (const juce::File& a, const juce::File& b)
+    switch (cut)
     {
-        return ComboboxSubmenu::compareByFileName (a.getFullPathName(), b.getFullPathName()) < 0;
-    });
+        case PresetTree::Cut::tooDeep:        return TRANS ("Nested too deeply to list");
+        case PresetTree::Cut::tooManyEntries: return TRANS ("Too many files to list");
+        case PresetTree::Cut::tooSlow:        return TRANS ("Too slow to read");
+        case PresetTree::Cut::none:           break;
+    }
 
-    return children;
+    return {};
+}
+
+void addFolder (juce::PopupMenu& target, const PresetTree::Folder& folder, const juce::StringArray& paths)
+{
+    for (const auto& sub : folder.folders)
+    {
+        juce::PopupMenu subMenu;
+
+        if (sub.unread != PresetTree::Cut::none)
+            subMenu.addItem (ComboboxSubmenu::noteItemId, noteFor (sub.unread), false, false);
+        else
+            addFolder (subMenu, sub, paths);
+
+        // a folder without presets is shown, greyed
+        juce::PopupMenu::Item item (sub.name);
+        item.isEnabled = subMenu.getNumItems() > 0;
+        item.subMenu = std::make_unique<juce::PopupMenu> (std::move (subMenu));
+        target.addItem (std::move (item));
+    }
+
+    for (int i = folder.firstPreset; i < folder.firstPreset + folder.numPresets; ++i)
+        target.addItem (i + 1, ComboboxSubmenu::getDisplayName (paths[i]), true, false);
 }
 } // namespace
 
+juce::PopupMenu ComboboxSubmenu::makeMenu (const PresetTree& tree)
+{
+    juce::PopupMenu made;
+    addFolder (made, tree.root, tree.paths);
+
+    if (tree.root.unread != PresetTree::Cut::none)
+        made.addItem (noteItemId, noteFor (tree.root.unread), false, false);
+    else if (tree.cut != PresetTree::Cut::none)
+        made.addItem (noteItemId, TRANS ("Some folders are not listed in full"), false, false);
+
+    return made;
+}
+
 ComboboxSubmenu::ComboboxSubmenu()
+    : scanner (std::make_unique<PresetTreeScanner> (&ComboboxSubmenu::makeMenu, [this] { takeListing(); }))
 {
     label.setJustificationType (juce::Justification::centred);
     label.setFont (juce::Font (14.0f));
@@ -66,6 +86,7 @@ ComboboxSubmenu::ComboboxSubmenu()
 ComboboxSubmenu::~ComboboxSubmenu()
 {
     stopTimer();
+    scanner.reset();
 }
 
 juce::String ComboboxSubmenu::getDisplayName (const juce::String& path)
@@ -87,7 +108,7 @@ int ComboboxSubmenu::compareByFileName (const juce::String& first, const juce::S
 void ComboboxSubmenu::setCurrentPreset (const juce::String& path, bool textOnly, bool rebuildFirst)
 {
     if (rebuildFirst)
-        rebuildNow();
+        listNow (true);
 
     if (textOnly)
     {
@@ -95,8 +116,8 @@ void ComboboxSubmenu::setCurrentPreset (const juce::String& path, bool textOnly,
         return;
     }
 
-    if (! menuBuilt)
-        rebuildNow();
+    if (! menuBuilt && ! rebuildFirst)
+        listNow (false);
 
     if (path == "Init")
     {
@@ -104,6 +125,7 @@ void ComboboxSubmenu::setCurrentPreset (const juce::String& path, bool textOnly,
         // act on the first listed preset while the label says "Init".
         label.setText ("Init", juce::dontSendNotification);
         currentItemId = 0;
+        pendingPath.clear();
         return;
     }
 
@@ -115,7 +137,20 @@ void ComboboxSubmenu::setCurrentPreset (const juce::String& path, bool textOnly,
     label.setText (getDisplayName (nativePath), juce::dontSendNotification);
 
     if (juce::File::isAbsolutePath (nativePath) && juce::File (nativePath).existsAsFile())
+    {
         currentItemId = presetPaths.indexOf (nativePath) + 1;
+
+        // a list still being read is where a file saved just now will be
+        if (const auto latest = scanner->getLatestRequest(); latest > appliedRequest)
+        {
+            pendingPath = nativePath;
+            pendingRequest = latest;
+        }
+        else
+        {
+            pendingPath.clear();
+        }
+    }
 }
 
 void ComboboxSubmenu::clearCurrentPreset()
@@ -146,6 +181,15 @@ void ComboboxSubmenu::selectPath (int itemId)
 
 void ComboboxSubmenu::selectNext()
 {
+    if (! menuBuilt)
+    {
+        listNow (false);
+
+        // the first list is still being read: there is nothing to step through yet
+        if (! menuBuilt)
+            return;
+    }
+
     const auto previous = currentItemId;
     auto next = previous + 1;
     juce::String path;
@@ -167,6 +211,14 @@ void ComboboxSubmenu::selectNext()
 
 void ComboboxSubmenu::selectPrevious()
 {
+    if (! menuBuilt)
+    {
+        listNow (false);
+
+        if (! menuBuilt)
+            return;
+    }
+
     auto number = currentItemId - 1;
 
     if (currentItemId == 0 && nextItemId > 1)
@@ -181,88 +233,93 @@ void ComboboxSubmenu::rebuildMenu (bool deferred)
 {
     if (! deferred)
     {
-        rebuildNow();
+        listNow (true);
         return;
     }
 
     currentItemId = -1;
+    pendingPath.clear();
     startTimer (deferredRebuildMilliseconds);
 }
 
 void ComboboxSubmenu::timerCallback()
 {
     stopTimer();
-    rebuildNow();
+    requestListing();
 }
 
-void ComboboxSubmenu::rebuildNow()
+int ComboboxSubmenu::requestListing()
+{
+    return scanner->request (settings.getPresetsFolder(), scanLimits);
+}
+
+void ComboboxSubmenu::listNow (bool fresh)
+{
+    // a list that is already on its way does when any list will do
+    const auto latest = scanner->getLatestRequest();
+    const auto request = fresh || latest == 0 ? requestListing() : latest;
+
+    // A tree whose last scan took longer than the wait would only hold every step for the
+    // whole wait: the list shown stands until the new one comes. (A box told not to wait
+    // takes its list only from the message that announces it.)
+    const auto wait = menuBuilt && lastScanMilliseconds > listingWait ? 0 : listingWait;
+
+    if (wait > 0 && scanner->waitForListing (request, wait))
+        takeListing();
+}
+
+void ComboboxSubmenu::takeListing()
+{
+    if (auto listing = scanner->takeListing())
+        applyListing (std::move (*listing));
+}
+
+void ComboboxSubmenu::applyListing (PresetTreeScanner::Listing listing)
 {
     const auto currentPath = getSelectedPath();
 
-    menu.clear();
-    presetPaths.clear();
-    nextItemId = 1;
+    presetPaths = std::move (listing.tree.paths);
+    nextItemId = presetPaths.size() + 1;
+    listingCut = listing.tree.cut;
 
-    const auto root = settings.getPresetsFolder();
-    juce::StringArray visited { realLocation (root) };
-
-    addFolderToMenu (menu, root, visited, currentPath);
-    addPresetFiles (menu, root, currentPath);
-
+    menu = std::move (listing.menu);
     menu.addSeparator();
     menu.addItem (openPresetsFolderId, TRANS ("Open presets folder"), true, false);
+    tickedItemId = 0;
 
-    if (currentPath.isNotEmpty())
+    if (pendingPath.isNotEmpty() && listing.request >= pendingRequest)
+    {
+        currentItemId = presetPaths.indexOf (pendingPath) + 1;
+        pendingPath.clear();
+    }
+    else if (currentPath.isNotEmpty())
+    {
         currentItemId = presetPaths.indexOf (currentPath) + 1;
+    }
 
-    tickedItemId = currentPath.isNotEmpty() ? currentItemId : 0;
+    appliedRequest = listing.request;
+    lastScanMilliseconds = listing.milliseconds;
+    ++listingsApplied;
     menuBuilt = true;
+    updateTicks();
 }
 
-void ComboboxSubmenu::addFolderToMenu (juce::PopupMenu& target, const juce::File& folder, juce::StringArray& visited,
-                                       const juce::String& currentPath)
+void ComboboxSubmenu::updateTicks()
 {
-    for (auto entry : sortedChildren (folder, juce::File::findDirectories, "*"))
+    const auto wanted = (currentItemId > 0 && currentItemId < nextItemId) ? currentItemId : 0;
+
+    if (wanted == tickedItemId)
+        return;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
     {
-        const auto linked = entry.getLinkedTarget();
+        auto& item = it.getItem();
 
-        if (linked != entry && juce::File::isAbsolutePath (linked.getFullPathName()) && linked.isDirectory())
-            entry = linked;
-
-        if (! entry.isDirectory())
-            continue;
-
-        // A folder reached a second time (a link to a parent, or two links to one folder)
-        // would list its presets again, or without end.
-        const auto location = realLocation (entry);
-
-        if (visited.contains (location))
-            continue;
-
-        visited.add (location);
-
-        juce::PopupMenu subMenu;
-        subMenu.setLookAndFeel (&getLookAndFeel());
-        addFolderToMenu (subMenu, entry, visited, currentPath);
-        addPresetFiles (subMenu, entry, currentPath);
-
-        const auto& path = entry.getFullPathName();
-        target.addSubMenu (path.fromLastOccurrenceOf (juce::String::charToString (separator), false, false),
-                           subMenu, true);
+        if (item.subMenu == nullptr && ! item.isSeparator && item.itemID > 0 && item.itemID <= maximumPresets)
+            item.isTicked = item.itemID == wanted;
     }
-}
 
-void ComboboxSubmenu::addPresetFiles (juce::PopupMenu& target, const juce::File& folder, const juce::String& currentPath)
-{
-    for (const auto& file : sortedChildren (folder, juce::File::findFiles, "*.brp"))
-    {
-        if (nextItemId > maximumPresets)
-            return;
-
-        const auto& path = file.getFullPathName();
-        target.addItem (nextItemId++, getDisplayName (path), true, path == currentPath);
-        presetPaths.add (path);
-    }
+    tickedItemId = wanted;
 }
 
 juce::String ComboboxSubmenu::getSelectedPath() const
@@ -280,32 +337,58 @@ void ComboboxSubmenu::revealPresetsFolder()
 
 void ComboboxSubmenu::showMenu()
 {
-    // The ticks are set as the menu is built: a preset made current since then (the one
-    // shown when the window opened, or one stepped to) needs them built again.
-    const auto wantedTick = (currentItemId > 0 && currentItemId < nextItemId) ? currentItemId : 0;
+    if (! menuBuilt)
+        listNow (false);
 
-    if (! menuBuilt || wantedTick != tickedItemId)
-        rebuildNow();
+    // the ticks are set as the menu is built: a preset made current since then (the one
+    // shown when the window opened, or one stepped to) needs them moved
+    updateTicks();
+
+    juce::PopupMenu reading;
+
+    if (! menuBuilt)
+    {
+        reading.addItem (noteItemId, TRANS ("Reading the presets folder..."), false, false);
+        reading.addSeparator();
+        reading.addItem (openPresetsFolderId, TRANS ("Open presets folder"), true, false);
+    }
+
+    auto& shown = menuBuilt ? menu : reading;
+    shownPaths = presetPaths;
 
     // the box may have joined its window after it was built
-    menu.setLookAndFeel (&getLookAndFeel());
+    shown.setLookAndFeel (&getLookAndFeel());
 
-    menu.showMenuAsync (juce::PopupMenu::Options()
-                            .withTargetComponent (this)
-                            .withMinimumWidth (getWidth())
-                            .withMaximumNumColumns (2)
-                            .withStandardItemHeight (24),
-                        [safeThis = juce::Component::SafePointer<ComboboxSubmenu> (this)] (int result)
-                        {
-                            if (safeThis != nullptr)
-                                safeThis->menuCallback (result);
-                        });
+    shown.showMenuAsync (juce::PopupMenu::Options()
+                             .withTargetComponent (this)
+                             .withMinimumWidth (getWidth())
+                             .withMaximumNumColumns (2)
+                             .withStandardItemHeight (24),
+                         [safeThis = juce::Component::SafePointer<ComboboxSubmenu> (this), shownListing = listingsApplied] (int result)
+                         {
+                             if (safeThis != nullptr)
+                                 safeThis->menuCallback (result, shownListing);
+                         });
 }
 
-void ComboboxSubmenu::menuCallback (int result)
+void ComboboxSubmenu::menuCallback (int result, int shownListing)
 {
-    if (result != 0)
-        selectItem (result);
+    if (result == 0)
+        return;
+
+    // a list that came in while the menu was open may number the chosen preset differently
+    if (result != openPresetsFolderId && shownListing != listingsApplied)
+    {
+        if (! juce::isPositiveAndBelow (result - 1, shownPaths.size()))
+            return;
+
+        result = presetPaths.indexOf (shownPaths[result - 1]) + 1;
+
+        if (result == 0)
+            return;
+    }
+
+    selectItem (result);
 }
 
 void ComboboxSubmenu::mouseDown (const juce::MouseEvent&)

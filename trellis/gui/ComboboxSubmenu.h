@@ -1,8 +1,12 @@
 #pragma once
 
 #include "trellis/audio/GlobalSettings.h"
+#include "trellis/gui/PresetTree.h"
+#include "trellis/gui/PresetTreeScanner.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
 
 namespace trellis
 {
@@ -16,10 +20,17 @@ namespace trellis
     in natural order (Preset 9 before preset 10). Item k's path is entry k - 1 of the path
     list. A symbolic link to a folder is followed, but no folder is listed twice, so a link
     loop ends at the folder already visited. The list holds at most 99998 presets, so no
-    preset shares the id of "Open presets folder".
+    preset shares the id of "Open presets folder". The scan is bounded (PresetTree): a
+    folder it did not read is listed with a note that says why.
+
+    The folder is read on a thread of its own (PresetTreeScanner). A call that lists again
+    waits for the new list for at most listingWaitMilliseconds, and not at all once a scan
+    of the tree has taken longer than that; otherwise it carries on with the list it has,
+    which the new one replaces when it is ready. The current preset keeps its path across
+    the change. Until the first list is ready, Prev and Next do nothing.
 
     A change message tells listeners that the user chose the current preset. Paths use the
-    platform's separator throughout. Message thread only; the scan runs on it.
+    platform's separator throughout. Message thread only.
 */
 class ComboboxSubmenu : public juce::Component,
                         public juce::ChangeBroadcaster,
@@ -29,6 +40,10 @@ public:
     static constexpr int openPresetsFolderId = 99999;
     static constexpr int maximumPresets = openPresetsFolderId - 1;
     static constexpr int deferredRebuildMilliseconds = 1000;
+    static constexpr int listingWaitMilliseconds = 100;
+
+    /** The id of the greyed notes that say a folder was not read. */
+    static constexpr int noteItemId = 100000;
 
     ComboboxSubmenu();
     ~ComboboxSubmenu() override;
@@ -56,6 +71,24 @@ public:
         its file is still listed. */
     void rebuildMenu (bool deferred);
 
+    /** The bounds of the folder scan, for the next rebuild. */
+    void setScanLimits (const PresetTree::Limits& limits) { scanLimits = limits; }
+
+    /** How long a call that lists again waits for the new list (listingWaitMilliseconds
+        unless set). With 0 it does not wait: a new list is taken only when the message that
+        announces it is handled. */
+    void setListingWait (int milliseconds) { listingWait = milliseconds; }
+
+    /** A newer list than the one shown is being read. */
+    bool isReadingList() const { return scanner->getLatestRequest() > appliedRequest; }
+
+    /** The first bound that cut the shown list short, or none. */
+    PresetTree::Cut getListingCut() const noexcept { return listingCut; }
+
+    /** The menu's folders and presets for a scanned tree, without ticks or the items that
+        follow the presets. Safe on any thread. */
+    static juce::PopupMenu makeMenu (const PresetTree& tree);
+
     /** The current preset's path, or an empty text when none is current. */
     juce::String getSelectedPath() const;
 
@@ -81,11 +114,12 @@ public:
 
 private:
     void timerCallback() override;
-    void rebuildNow();
-    void addFolderToMenu (juce::PopupMenu& target, const juce::File& folder, juce::StringArray& visited,
-                          const juce::String& currentPath);
-    void addPresetFiles (juce::PopupMenu& target, const juce::File& folder, const juce::String& currentPath);
-    void menuCallback (int result);
+    int requestListing();
+    void listNow (bool fresh);
+    void takeListing();
+    void applyListing (PresetTreeScanner::Listing listing);
+    void updateTicks();
+    void menuCallback (int result, int shownListing);
     void revealPresetsFolder();
     void selectPath (int itemId);
 
@@ -97,6 +131,23 @@ private:
     int currentItemId = 0;
     int tickedItemId = 0;
     GlobalSettings settings;
+
+    PresetTree::Limits scanLimits;
+    int listingWait = listingWaitMilliseconds;
+    PresetTree::Cut listingCut = PresetTree::Cut::none;
+    int listingsApplied = 0;
+    int appliedRequest = 0;
+    double lastScanMilliseconds = 0;
+
+    // a preset made current while its list was being read, found again in that list
+    juce::String pendingPath;
+    int pendingRequest = 0;
+
+    // the paths of the menu last shown, so that its answer names what the user saw
+    juce::StringArray shownPaths;
+
+    // last: it stops its thread before anything it reports to goes
+    std::unique_ptr<PresetTreeScanner> scanner;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboboxSubmenu)
 };

@@ -103,13 +103,13 @@ protected:
         auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
         folder.deleteRecursively();
         folder.createDirectory();
-        outside.add (folder);
+        outsideFolders.add (folder);
         return folder;
     }
 
     void TearDownOutside()
     {
-        for (auto& folder : outside)
+        for (auto& folder : outsideFolders)
             folder.deleteRecursively();
     }
 
@@ -122,7 +122,7 @@ protected:
     }
 
     juce::File root { GlobalSettings().getPresetsFolder() };
-    juce::Array<juce::File> outside;
+    juce::Array<juce::File> outsideFolders;
     ComboboxSubmenu box;
     ChangeCounter counter;
 };
@@ -642,6 +642,22 @@ TEST_F (ComboboxSubmenuTest, APresetSavedWhileTheListIsReadIsSelectedWhenItComes
     EXPECT_EQ (box.getCurrentItemId(), 2);
     EXPECT_EQ (box.getSelectedPath(), path ("b.brp"));
     EXPECT_EQ (changesAfterPumping(), 0);
+}
+
+TEST_F (ComboboxSubmenuTest, NoPresetIsCurrentAfterAClearWhileTheListIsRead)
+{
+    preset ("a.brp");
+    box.setCurrentPreset (path ("a.brp"), false, false);
+    box.setListingWait (0);
+
+    // saved, then deleted before the list that holds it comes in
+    preset ("b.brp");
+    box.setCurrentPreset (path ("b.brp"), false, true);
+    box.clearCurrentPreset();
+
+    ASSERT_TRUE (overlaytest::pumpUntil ([&] { return ! box.isReadingList(); }));
+    EXPECT_EQ (box.getCurrentItemId(), 0);
+    EXPECT_EQ (box.getSelectedPath(), "");
 }
 
 //==============================================================================

@@ -157,6 +157,7 @@ void ComboboxSubmenu::clearCurrentPreset()
 {
     label.setText ({}, juce::dontSendNotification);
     currentItemId = 0;
+    pendingPath.clear();
 }
 
 void ComboboxSubmenu::selectItem (int itemId)

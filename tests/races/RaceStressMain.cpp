@@ -1,9 +1,10 @@
 // Runs the processor the way a host, its automation, its session code and the editor run it
 // at once, for a race detector to watch: one thread processes audio, one automates every
 // parameter, one saves and loads host state, preset files and clipboard text, news threads
-// ask a loopback server, and the message thread dispatches, reads the news items, asks the
-// image store for threaded re-renders and, with --editor (it needs a display), opens and
-// closes the editor in a window. A second processor runs through the CLAP client layer
+// ask a loopback server (and some are destroyed, as a host closes, while they still wait
+// for it), and the message thread dispatches, reads the news items, asks the image store
+// for threaded re-renders and, with --editor (it needs a display), opens and closes the
+// editor in a window. A second processor runs through the CLAP client layer
 // meanwhile: an audio thread processes it with automation among its events while another
 // saves and loads its state through clap.state and loads preset files and clipboard text
 // into it.
@@ -179,13 +180,14 @@ void exchangeState (PlinthVantaProcessor& processor, const juce::File& presetFil
 
 void checkNews (const std::atomic<bool>& stop, Counts& counts)
 {
-    while (! stop.load())
+    for (int round = 0; ! stop.load(); ++round)
     {
         trellis::PluginNotifications news { "PlinthVanta", "1.2.0" };
         news.checkForNotifications();
 
-        // the editor reads while the download runs
-        while (news.isThreadRunning() && ! stop.load())
+        // the editor reads while the download runs; every other object is destroyed while it
+        // still may, as a host closes, which cancels the download from this thread
+        for (int reads = 0; news.isThreadRunning() && ! stop.load() && (round % 2 == 0 || reads < round % 7); ++reads)
         {
             news.getNotificationItems();
             news.hasNewNotification();
@@ -194,7 +196,6 @@ void checkNews (const std::atomic<bool>& stop, Counts& counts)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
 
-        news.waitForThreadToExit (-1);
         ++counts.newsChecks;
     }
 }

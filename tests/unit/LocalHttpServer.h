@@ -5,6 +5,8 @@
 #include <atomic>
 #include <mutex>
 
+#include <sys/socket.h>
+
 /** A small HTTP server on 127.0.0.1 and a free port, answering every request the same way
     on its own thread. Nothing it does leaves the loopback interface. */
 class LocalHttpServer : private juce::Thread
@@ -14,7 +16,9 @@ public:
     {
         answer,       // the status (200 unless set) with the body, after the delay
         closeEarly,   // read the request, then close without a byte of answer
-        truncated     // status 200 announcing the whole body, then close halfway through it
+        truncated,    // status 200 announcing the whole body, then close halfway through it
+        stall,        // read the request, then send nothing until the client goes
+        trickle       // status 200 announcing the whole body, then a byte of it every 100 ms
     };
 
     struct Request
@@ -71,6 +75,8 @@ public:
     }
 
     bool waitForRequest (int timeoutMs = 10000) { return requestArrived.wait (timeoutMs); }
+    /** True once the head of the answer to the last request has been sent. */
+    bool waitForAnswerStarted (int timeoutMs = 10000) { return answerStarted.wait (timeoutMs); }
     /** True once the answer to the last request has been sent (or the connection closed). */
     bool waitForAnswerSent (int timeoutMs = 10000) { return answerSent.wait (timeoutMs); }
 
@@ -138,7 +144,11 @@ private:
             return;
         }
 
-        if (currentBehaviour != Behaviour::closeEarly)
+        if (currentBehaviour == Behaviour::stall)
+        {
+            waitForClientToGo (connection);
+        }
+        else if (currentBehaviour != Behaviour::closeEarly)
         {
             for (auto waited = 0; waited < currentDelay && ! threadShouldExit(); waited += 10)
                 juce::Thread::sleep (10);
@@ -147,30 +157,65 @@ private:
             const auto header = "HTTP/1.1 " + currentStatus + "\r\nContent-Type: text/xml\r\nContent-Length: "
                                 + juce::String ((int) bytes.size()) + "\r\nConnection: close\r\n\r\n";
             writeAll (connection, header.toRawUTF8(), header.getNumBytesAsUTF8());
-            const auto numSent = currentBehaviour == Behaviour::truncated ? bytes.size() / 2 : bytes.size();
-            writeAll (connection, bytes.data(), numSent);
+            answerStarted.signal();
+
+            if (currentBehaviour == Behaviour::trickle)
+            {
+                for (size_t i = 0; i < bytes.size() && ! threadShouldExit(); ++i)
+                {
+                    if (! writeAll (connection, bytes.data() + i, 1))
+                        break;
+
+                    juce::Thread::sleep (100);
+                }
+            }
+            else
+            {
+                const auto numSent = currentBehaviour == Behaviour::truncated ? bytes.size() / 2 : bytes.size();
+                writeAll (connection, bytes.data(), numSent);
+            }
         }
 
         connection.close();
         answerSent.signal();
     }
 
-    /** The socket takes what fits in its buffer on each call: large answers need several. */
-    static void writeAll (juce::StreamingSocket& connection, const char* data, size_t numBytes)
+    /** Holds the connection open until the client closes it or the server stops. */
+    void waitForClientToGo (juce::StreamingSocket& connection)
+    {
+        while (! threadShouldExit())
+        {
+            const auto ready = connection.waitUntilReady (true, 50);
+
+            if (ready < 0)
+                return;
+
+            char byte;
+
+            if (ready == 1 && ::recv (connection.getRawSocketHandle(), &byte, 1, MSG_DONTWAIT) <= 0)
+                return;
+        }
+    }
+
+    /** The socket takes what fits in its buffer on each call: large answers need several.
+        False once the client has gone (a write to it raises no signal). */
+    static bool writeAll (juce::StreamingSocket& connection, const char* data, size_t numBytes)
     {
         while (numBytes > 0)
         {
             if (connection.waitUntilReady (false, 5000) != 1)
-                return;
+                return false;
 
-            const auto n = connection.write (data, (int) numBytes);
+            const auto n = ::send (connection.getRawSocketHandle(), data, numBytes, MSG_NOSIGNAL);
 
             if (n < 0)
-                return;
+                return false;
 
             data += n;
             numBytes -= (size_t) n;
         }
+
+        return true;
     }
 
     static Request readRequest (juce::StreamingSocket& connection)
@@ -229,5 +274,5 @@ private:
     int redirectsLeft = 0;
     Request lastRequest;
     std::atomic<int> numRequests { 0 };
-    juce::WaitableEvent requestArrived, answerSent;
+    juce::WaitableEvent requestArrived, answerStarted, answerSent;
 };

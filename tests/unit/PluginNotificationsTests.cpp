@@ -313,24 +313,39 @@ TEST_F (PluginNotificationsTest, FollowsAtMostFiveRedirects)
     }
 }
 
-TEST_F (PluginNotificationsTest, DestructionWaitsForASlowAnswerAndLeavesTheCacheAlone)
+TEST_F (PluginNotificationsTest, DestructionCancelsAStalledOrTricklingDownloadAndLeavesTheCacheAlone)
 {
     const auto cached = newsAnswer ("1.3.0", "update-130");
-    writeCache (cached);
-    server.setAnswer (newsAnswer ("2.0", "update-notify-200"), 1500);
 
-    auto news = std::make_unique<trellis::PluginNotifications> ("PlinthVanta", "1.2.0");
-    news->checkForNotifications();
-    ASSERT_TRUE (server.waitForRequest());
+    for (const auto behaviour : { LocalHttpServer::Behaviour::trickle, LocalHttpServer::Behaviour::stall })
+    {
+        const auto trickles = behaviour == LocalHttpServer::Behaviour::trickle;
+        SCOPED_TRACE (trickles ? "trickle" : "stall");
+        writeCache (cached);
+        // trickled, this takes minutes
+        server.setAnswer (newsAnswer ("2.0", "update-notify-200") + juce::String::repeatedString ("<!-- padding -->", 128));
+        server.setBehaviour (behaviour);
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    news.reset();
-    const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+        auto news = std::make_unique<trellis::PluginNotifications> ("PlinthVanta", "1.2.0");
+        news->checkForNotifications();
+        ASSERT_TRUE (server.waitForRequest());
 
-    // the thread ends once the answer's head is in, and the server may still be closing
-    EXPECT_TRUE (server.waitForAnswerSent (5000));
-    EXPECT_GT (waited, 1000.0) << "destroyed before the answer came";
-    EXPECT_EQ (cacheBytes(), bytesOf (cached));
+        if (trickles)
+        {
+            // the answer's head is out; a few of its bytes later the download reads its body
+            ASSERT_TRUE (server.waitForAnswerStarted());
+            juce::Thread::sleep (300);
+        }
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        news.reset();
+        const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+
+        // a generous limit: the download's own time limit is 30 s
+        EXPECT_LT (waited, 5000.0) << "the destructor waited for the download";
+        EXPECT_TRUE (server.waitForAnswerSent (5000)) << "the connection was left open";
+        EXPECT_EQ (cacheBytes(), bytesOf (cached));
+    }
 }
 
 TEST_F (PluginNotificationsTest, ACacheWithin36HoursIsParsedAtOnceAndStillRefreshed)
@@ -580,9 +595,10 @@ TEST (PluginNotificationsVersions, ComparesDottedPartsAsNumbers)
     EXPECT_TRUE (trellis::PluginNotifications::isNewerVersion ("1.2.3", "1..9"));
 }
 
-TEST_F (PluginNotificationsTest, TheProcessorAsksForItsProductAndWaitsAtDestruction)
+TEST_F (PluginNotificationsTest, TheProcessorAsksForItsProductAndCancelsAtDestruction)
 {
-    server.setAnswer (newsAnswer ("1.3.0", "update-notify-130"), 1200);
+    server.setAnswer (newsAnswer ("1.3.0", "update-notify-130"));
+    server.setBehaviour (LocalHttpServer::Behaviour::stall);
 
     auto processor = std::make_unique<PlinthVantaProcessor>();
     ASSERT_TRUE (server.waitForRequest());
@@ -591,8 +607,9 @@ TEST_F (PluginNotificationsTest, TheProcessorAsksForItsProductAndWaitsAtDestruct
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     processor.reset();
-    EXPECT_GT (juce::Time::getMillisecondCounterHiRes() - start, 700.0);
-    EXPECT_EQ (cacheBytes().getSize(), 0u) << "an answer that came after the exit request was cached";
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0) << "closing the host waited for the news service";
+    EXPECT_TRUE (server.waitForAnswerSent (5000)) << "the connection was left open";
+    EXPECT_EQ (cacheBytes().getSize(), 0u);
 }
 
 TEST_F (PluginNotificationsTest, TheProcessorMakesTheItemFromTheDownload)

@@ -39,10 +39,9 @@ constexpr size_t maxCacheBytes = 2 * maxAnswerBytes;
 // A version text is a few numbers and points; a longer one is not a version.
 constexpr int maxVersionLength = 64;
 
-// Bounds a server that accepts the connection and then stalls or trickles, which would
-// otherwise hold the processor's destructor, which waits for this thread.
+// Bounds a server that accepts the connection and then stalls or trickles; the
+// processor's destructor does not wait for it, it cancels the request.
 constexpr int defaultTimeLimitMs = 30000;
-constexpr int readChunkBytes = 4096;
 
 std::atomic<int> timeLimitMs { defaultTimeLimitMs };
 
@@ -126,6 +125,9 @@ PluginNotifications::PluginNotifications (const juce::String& identifier, const 
 
 PluginNotifications::~PluginNotifications()
 {
+    // The request gives up at once, so the wait is for the few steps after it.
+    signalThreadShouldExit();
+    request.cancel();
     stopThread (-1);
 }
 
@@ -197,74 +199,28 @@ void PluginNotifications::run()
     if (baseAddress.isEmpty())
         return;
 
-    const auto limitMs = timeLimitMs.load();
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + limitMs;
     const auto address = baseAddress + productIdentifier + ".brn";
-    int statusCode = 0;
-    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
-                             .withNumRedirectsToFollow (maxRedirects)
-                             .withConnectionTimeoutMs (limitMs)
-                             .withStatusCode (&statusCode);
-    const auto stream = juce::URL (address).createInputStream (options);
 
-    if (threadShouldExit() || stream == nullptr)
+    // An error page (a 404, a server failure, a captive portal's login page), an answer cut
+    // off and one past the bound give nothing, and must not replace the last good news.
+    const auto body = request.post (juce::URL (address), { maxRedirects, timeLimitMs.load(), maxAnswerBytes });
+
+    if (threadShouldExit() || ! body.has_value())
         return;
 
-    // An error page (a 404, a server failure, a captive portal's login page) must not
-    // replace the last good news.
-    if (statusCode < 200 || statusCode > 299)
-        return;
-
-    const auto answer = readAnswer (*stream, deadline);
-
-    if (threadShouldExit() || ! answer.has_value())
-        return;
+    const auto answer = juce::String::createStringFromData (body->getData(), (int) body->getSize());
 
     // the service reports failures in the text of its answer
-    if (answer->contains ("error"))
+    if (answer.contains ("error"))
         return;
 
     // The parser forgives a document that stops inside its start tag; a whole one ends
     // with the close of its last markup.
-    if (! answer->trimEnd().endsWithChar ('>') || parseNewsElement (*answer) == nullptr)
+    if (! answer.trimEnd().endsWithChar ('>') || parseNewsElement (answer) == nullptr)
         return;
 
-    writeNewsFile (*answer);
+    writeNewsFile (answer);
     parseNotificationFile();
-}
-
-std::optional<juce::String> PluginNotifications::readAnswer (juce::InputStream& stream, double deadline)
-{
-    juce::MemoryOutputStream received;
-    char chunk[readChunkBytes];
-
-    while (! stream.isExhausted())
-    {
-        if (threadShouldExit() || juce::Time::getMillisecondCounterHiRes() > deadline)
-            return {};
-
-        const auto numRead = stream.read (chunk, (int) sizeof (chunk));
-
-        if (numRead < 0)
-            return {};
-
-        if (numRead == 0)
-            break;
-
-        if (received.getDataSize() + (size_t) numRead > maxAnswerBytes)
-            return {};
-
-        received.write (chunk, (size_t) numRead);
-    }
-
-    // an answer cut off by the server or the network is not the answer
-    if (auto* web = dynamic_cast<juce::WebInputStream*> (&stream); web != nullptr && web->isError())
-        return {};
-
-    if (const auto announced = stream.getTotalLength(); announced >= 0 && announced != (juce::int64) received.getDataSize())
-        return {};
-
-    return received.toString();
 }
 
 bool PluginNotifications::writeNewsFile (const juce::String& text)

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "trellis/audio/GlobalSettings.h"
+#include "trellis/audio/NewsRequest.h"
 #include "trellis/audio/NotificationItem.h"
 
 #include <juce_core/juce_core.h>
-
-#include <optional>
 
 namespace trellis
 {
@@ -18,7 +17,8 @@ namespace trellis
     answer that is a well-formed news document, within a size and a time limit, replaces
     the cache: anything else leaves the last good news in place. A parse makes at most
     one item, and raises the "new" flag when the item's identifier carries the marker.
-    Nothing records which items were seen: only the editor lowers the flag.
+    Nothing records which items were seen: only the editor lowers the flag. Destroying
+    the object cancels a download in progress.
 
     The items and the flag are guarded by itemLock, which is never held during file or
     network access.
@@ -30,7 +30,7 @@ public:
         news makes an item. */
     PluginNotifications (const juce::String& productIdentifier, const juce::String& localVersion);
 
-    /** Waits without a time limit for a running download: the request is not cancelled. */
+    /** Cancels a running download and waits for the thread, which then ends at once. */
     ~PluginNotifications() override;
 
     /** Called once, on the thread that constructs the processor. */
@@ -70,9 +70,6 @@ private:
     static juce::String getBaseAddress();
     static bool isFresh (const juce::File& newsFile);
     bool writeNewsFile (const juce::String& text);
-    /** The whole answer, or nothing when it grows past the size limit, the deadline passes
-        (a Time::getMillisecondCounterHiRes value) or the thread is asked to exit. */
-    std::optional<juce::String> readAnswer (juce::InputStream& stream, double deadline);
 
     const juce::String productIdentifier;
     const juce::String localVersion;
@@ -80,6 +77,7 @@ private:
     GlobalSettings settings;
     juce::Array<NotificationItem> items;
     juce::CriticalSection itemLock;
+    NewsRequest request; // used by the thread, cancelled by the destructor
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginNotifications)
 };

@@ -8,6 +8,8 @@
 #include "trellis/audio/MakerSettingsKeys.h"
 #include "trellis/audio/ProtectedLiteral.h"
 #include "trellis/audio/SharedConstants.h"
+#include "trellis/gui/SharedData.h"
+#include "trellis/gui/TrellisLookAndFeel.h"
 
 namespace
 {

@@ -2,8 +2,6 @@
 
 #include "trellis/audio/PluginNotifications.h"
 #include "trellis/audio/TrellisProcessor.h"
-#include "trellis/gui/SharedData.h"
-#include "trellis/gui/TrellisLookAndFeel.h"
 
 #include "plugin/ClickPlayer.h"
 #include "plugin/PlinthVantaEngine.h"
@@ -14,6 +12,15 @@
 
 #include <atomic>
 #include <memory>
+
+// The editor kit's types that the processor only holds; the files that use them include
+// their headers.
+class SharedData;
+
+namespace trellis
+{
+class TrellisLookAndFeel;
+}
 
 /** The plug-in's audio processor: the one object that every format client creates. It
     declares the buses, owns the twelve parameters, the audio engine, the click samples, the

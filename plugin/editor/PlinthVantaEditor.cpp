@@ -2,6 +2,7 @@
 
 #include "plugin/PlinthVantaProcessor.h"
 #include "plugin/editor/PlinthVantaPluginWindow.h"
+#include "trellis/gui/TrellisLookAndFeel.h"
 
 PlinthVantaEditor::PlinthVantaEditor (PlinthVantaProcessor& p)
     : juce::AudioProcessorEditor (p),

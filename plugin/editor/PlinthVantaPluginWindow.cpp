@@ -5,6 +5,8 @@
 #include "plugin/editor/PlinthVantaEditor.h"
 #include "trellis/audio/MakerSettingsKeys.h"
 #include "trellis/audio/ProtectedLiteral.h"
+#include "trellis/gui/SharedData.h"
+#include "trellis/gui/TrellisLookAndFeel.h"
 
 #include <PlinthVantaArtwork.h>
 

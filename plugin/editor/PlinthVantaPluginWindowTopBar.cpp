@@ -11,6 +11,8 @@
 #include "trellis/gui/DesktopLauncher.h"
 #include "trellis/gui/FileTrash.h"
 #include "trellis/gui/MessageBoxes.h"
+#include "trellis/gui/SharedData.h"
+#include "trellis/gui/TrellisLookAndFeel.h"
 
 #include <cmath>
 

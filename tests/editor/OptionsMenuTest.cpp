@@ -6,6 +6,7 @@
 #include "tests/unit/ScopedDataHome.h"
 #include "trellis/gui/DesktopLauncher.h"
 #include "trellis/gui/NotificationList.h"
+#include "trellis/gui/SharedData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "plugin/PlinthVantaProcessor.h"
+#include "trellis/gui/SharedData.h"
 
 #include "tests/unit/ScopedDataHome.h"
 

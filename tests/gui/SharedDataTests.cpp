@@ -1,188 +1,19 @@
 #include "trellis/gui/SharedData.h"
 
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/gui/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
-#include <cmath>
-#include <cstring>
-#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-namespace
-{
-/** The rule pixel by pixel, through the framework's colour getter and setter. */
-juce::Image adjustedPixelByPixel (const juce::Image& source, float brightness, float contrast)
-{
-    auto copy = source.createCopy();
-    const auto factor = ((100.0f * contrast + 255.0f) * 259.0f) / ((259.0f - 100.0f * contrast) * 255.0f);
-    const auto offset = 128.0f * brightness;
+using imagetest::adjustedPixelByPixel;
+using imagetest::samePixels;
 
-    const auto channel = [&] (juce::uint8 v)
-    {
-        auto result = ((float) v - 128.0f) * factor + 128.0f + offset;
-
-        if (! (result > 0.0f))
-            result = 0.0f;
-
-        return (juce::uint8) (int) std::min (result, 255.0f);
-    };
-
-    for (int y = 0; y < copy.getHeight(); ++y)
-    {
-        for (int x = 0; x < copy.getWidth(); ++x)
-        {
-            const auto colour = copy.getPixelAt (x, y);
-            copy.setPixelAt (x, y, juce::Colour (channel (colour.getRed()), channel (colour.getGreen()),
-                                                 channel (colour.getBlue()), colour.getAlpha()));
-        }
-    }
-
-    return copy;
-}
-
-juce::Image randomImage (juce::Image::PixelFormat format, int width, int height, int seed)
-{
-    juce::Image image (format, width, height, true, juce::SoftwareImageType());
-    juce::Random random (seed);
-
-    for (int y = 0; y < height; ++y)
-    {
-        for (int x = 0; x < width; ++x)
-        {
-            // Mostly the alphas that artwork has (clear, opaque) and every alpha in between.
-            const auto pick = random.nextInt (4);
-            const auto alpha = (juce::uint8) (pick == 0 ? 0 : pick == 1 ? 255 : random.nextInt (256));
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
-                                                  (juce::uint8) random.nextInt (256), alpha));
-        }
-    }
-
-    return image;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-        return false;
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-    for (int y = 0; y < da.height; ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (da.width * da.pixelStride)) != 0)
-            return false;
-
-    return true;
-}
-
-juce::Image onePixel (juce::Colour colour)
-{
-    juce::Image image (juce::Image::ARGB, 1, 1, true, juce::SoftwareImageType());
-    image.setPixelAt (0, 0, colour);
-    return image;
-}
-
-juce::Colour adjustedPixel (juce::Colour colour, float brightness, float contrast)
-{
-    auto image = onePixel (colour);
-    SharedData::adjustPixels (image, brightness, contrast);
-    return image.getPixelAt (0, 0);
-}
-} // namespace
-
-TEST (ImageAdjustment, WorkedValuesOfBrightnessAndContrast)
-{
-    struct Case { juce::uint8 in; float brightness, contrast; juce::uint8 out; };
-
-    const Case cases[] = {
-        { 100, 0.30f, 0.0f, 138 },   // factor 1: only the offset 38.4, truncated
-        { 0, 0.30f, 0.0f, 38 },
-        { 128, 0.0f, 0.30f, 128 },   // contrast pivots about 128
-        { 200, 0.0f, 0.30f, 219 },   // 72 * 1.264 + 128
-        { 200, 0.0f, -0.30f, 184 },  // 72 * 0.791 + 128
-        { 255, 0.50f, 0.0f, 255 },   // above 255 becomes 255
-        { 10, -0.50f, 0.0f, 0 },     // below 0 becomes 0
-        { 254, 0.9f / 128.0f, 0.0f, 254 }, // 254.9 truncates
-        { 255, 0.9f / 128.0f, 0.0f, 255 }, // 255.9 becomes 255
-        { 0, 0.9f / 128.0f, 0.0f, 0 },     // 0.9 becomes 0
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto out = adjustedPixel (juce::Colour (c.in, c.in, c.in), c.brightness, c.contrast);
-        EXPECT_EQ (out.getRed(), c.out) << (int) c.in << " b " << c.brightness << " c " << c.contrast;
-        EXPECT_EQ (out.getGreen(), c.out);
-        EXPECT_EQ (out.getBlue(), c.out);
-        EXPECT_EQ (out.getAlpha(), 255);
-    }
-}
-
-TEST (ImageAdjustment, ClearPixelsStayClearAndOpaqueOnesOpaque)
-{
-    EXPECT_EQ (adjustedPixel (juce::Colour (0x00000000), 0.5f, 0.5f).getARGB(), 0x00000000u);
-    EXPECT_EQ (adjustedPixel (juce::Colour (0x00000000), -0.5f, -0.5f).getARGB(), 0x00000000u);
-    EXPECT_EQ (adjustedPixel (juce::Colour (0xff102030), 0.5f, 0.5f).getAlpha(), 255);
-}
-
-TEST (ImageAdjustment, RowsGiveExactlyThePixelByPixelResult)
-{
-    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
-    {
-        const auto source = randomImage (format, 61, 47, 7 + (int) format);
-
-        for (const auto& [brightness, contrast] : { std::pair { 0.3f, 0.0f }, { 0.0f, 0.3f }, { -0.25f, 0.45f },
-                                                   { 0.5f, -0.5f }, { -0.05f, -0.12f } })
-        {
-            auto fast = source.createCopy();
-            SharedData::adjustPixels (fast, brightness, contrast);
-            EXPECT_TRUE (samePixels (fast, adjustedPixelByPixel (source, brightness, contrast)))
-                << "format " << (int) format << " b " << brightness << " c " << contrast;
-        }
-    }
-}
-
-TEST (ImageAdjustment, ValuesThatAreNotNumbersOrOutOfRangeAreClamped)
-{
-    const auto source = randomImage (juce::Image::ARGB, 16, 16, 3);
-    const auto nan = std::numeric_limits<float>::quiet_NaN();
-    const auto inf = std::numeric_limits<float>::infinity();
-
-    auto notANumber = source.createCopy();
-    SharedData::adjustPixels (notANumber, nan, nan);
-    EXPECT_TRUE (samePixels (notANumber, adjustedPixelByPixel (source, 0.0f, 0.0f)));
-
-    auto infinite = source.createCopy();
-    SharedData::adjustPixels (infinite, inf, -inf);
-    EXPECT_TRUE (samePixels (infinite, adjustedPixelByPixel (source, 0.5f, -0.5f)));
-
-    // Past 2.59 the factor's denominator changes sign; the clamp never lets it get there.
-    auto tooFar = source.createCopy();
-    SharedData::adjustPixels (tooFar, 0.7f, 3.0f);
-    EXPECT_TRUE (samePixels (tooFar, adjustedPixelByPixel (source, 0.5f, 0.5f)));
-
-    EXPECT_EQ (SharedData::clampAdjustment (nan), 0.0f);
-    EXPECT_EQ (SharedData::clampAdjustment (-inf), -0.5f);
-    EXPECT_EQ (SharedData::clampAdjustment (0.25f), 0.25f);
-}
-
-TEST (ImageAdjustment, TheCopyLeavesTheSourceUntouchedAndANullImageStaysNull)
-{
-    const auto store = SharedData::getInstance();
-    const auto source = randomImage (juce::Image::ARGB, 8, 8, 11);
-    const auto before = source.createCopy();
-
-    const auto adjusted = store->adjustBrightnessContrast (source, 0.4f, 0.2f);
-    EXPECT_TRUE (samePixels (source, before));
-    EXPECT_TRUE (samePixels (adjusted, adjustedPixelByPixel (source, 0.4f, 0.2f)));
-    EXPECT_FALSE (store->adjustBrightnessContrast (juce::Image(), 0.4f, 0.2f).isValid());
-}
-
-//==============================================================================
 TEST (SharedImageStore, HoldsTheTenImagesAtTheirSizes)
 {
     const auto store = SharedData::getInstance();

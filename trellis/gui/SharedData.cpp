@@ -1,10 +1,12 @@
 #include "trellis/gui/SharedData.h"
 
+#include "trellis/gui/BrightnessContrast.h"
+#include "trellis/gui/DecodeBudget.h"
+
 #include <PlinthVantaArtwork.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cmath>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -90,32 +92,10 @@ StoreHolder& storeHolder()
     static StoreHolder holder;
     return holder;
 }
-
-/** The output byte of one channel value: the contrast factor about 128, the brightness
-    offset, cut to 0 ... 255 and truncated. */
-std::array<juce::uint8, 256> makeChannelTable (float brightness, float contrast)
-{
-    const auto factor = ((100.0f * contrast + 255.0f) * 259.0f) / ((259.0f - 100.0f * contrast) * 255.0f);
-    const auto offset = 128.0f * brightness;
-
-    std::array<juce::uint8, 256> table {};
-
-    for (int v = 0; v < 256; ++v)
-    {
-        auto result = ((float) v - 128.0f) * factor + 128.0f + offset;
-
-        if (! (result > 0.0f))
-            result = 0.0f;
-
-        table[(size_t) v] = (juce::uint8) (int) std::min (result, 255.0f);
-    }
-
-    return table;
-}
 } // namespace
 
 //==============================================================================
-/** One threaded re-render: what is left to decode, what it costs and what waits to be
+/** One threaded re-render: its values, what its decodes cost and hold, and what waits to be
     published. Guarded by the store's request lock. */
 struct SharedData::ThreadedRender
 {
@@ -126,17 +106,15 @@ struct SharedData::ThreadedRender
         size_t bytes;
     };
 
-    float brightness = 0.0f;
-    float contrast = 0.0f;
-    std::uint64_t ticket = 0;
+    ThreadedRender (float b, float c, std::uint64_t t, trellis::DecodeBudget decodeBudget)
+        : brightness (b), contrast (c), ticket (t), budget (std::move (decodeBudget))
+    {
+    }
 
-    // What each decode holds while it reads its input, and what it adds once it has read it.
-    std::array<size_t, numImages> readingCost {};
-    std::array<size_t, numImages> outputCost {};
-    size_t budget = 0;                     // what may be in flight beside the held set
-    std::vector<size_t> remaining;         // largest first
-    size_t inFlight = 0;                   // held by running decodes and unpublished images
-    std::array<bool, numImages> readingInput {}; // started, and their output not yet let through
+    const float brightness;
+    const float contrast;
+    const std::uint64_t ticket;
+    trellis::DecodeBudget budget;
     int decodeLoops = 0;
     bool abandoned = false;
     std::vector<Finished> finished;
@@ -178,14 +156,6 @@ std::shared_ptr<SharedData> SharedData::getInstance()
     return store;
 }
 
-float SharedData::clampAdjustment (float value) noexcept
-{
-    if (std::isnan (value))
-        return 0.0f;
-
-    return juce::jlimit (-0.5f, 0.5f, value);
-}
-
 //==============================================================================
 juce::Image& SharedData::member (size_t index) noexcept
 {
@@ -220,8 +190,10 @@ juce::Image SharedData::decodeImage (size_t index, float brightness, float contr
     auto image = loadImage (index);
 
     // A fresh decode shares its pixels with nobody, so it can be adjusted where it is.
-    if (brightness != 0.0f || contrast != 0.0f)
-        adjustPixels (image, brightness, contrast);
+    const trellis::BrightnessContrast rule (brightness, contrast);
+
+    if (! rule.isIdentity())
+        rule.applyInPlace (image);
 
     return image;
 }
@@ -296,8 +268,8 @@ void SharedData::loadImages()
 //==============================================================================
 void SharedData::applyBrightnessContrast (float newBrightness, float newContrast, std::function<void()> onFinishedCallback)
 {
-    newBrightness = clampAdjustment (newBrightness);
-    newContrast = clampAdjustment (newContrast);
+    newBrightness = trellis::BrightnessContrast::clamp (newBrightness);
+    newContrast = trellis::BrightnessContrast::clamp (newContrast);
 
     if (! onFinishedCallback)
     {
@@ -414,103 +386,11 @@ void SharedData::run()
 }
 
 //==============================================================================
-namespace
-{
-size_t bytesOf (const juce::Image& image)
-{
-    if (! image.isValid())
-        return 0;
-
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-    return (size_t) data.lineStride * (size_t) data.height;
-}
-
-/** The coefficient arrays that a progressive JPEG decoder keeps for the whole image until its
-    output pass: 64 two-byte coefficients per block of every component. 0 for a sequential one. */
-size_t progressiveJpegCoefficientBytes (const juce::uint8* data, size_t size)
-{
-    size_t position = 2;
-
-    while (position + 4 <= size && data[position] == 0xff)
-    {
-        const auto marker = data[position + 1];
-        const auto length = (size_t) ((data[position + 2] << 8) | data[position + 3]);
-        const auto isFrame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-
-        if (isFrame)
-        {
-            const auto isProgressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
-            const auto count = position + 10 <= size ? (size_t) data[position + 9] : 0;
-
-            if (! isProgressive || count == 0 || position + 10 + 3 * count > size)
-                return 0;
-
-            const auto height = (size_t) ((data[position + 5] << 8) | data[position + 6]);
-            const auto width = (size_t) ((data[position + 7] << 8) | data[position + 8]);
-            size_t maxH = 1, maxV = 1;
-
-            for (size_t c = 0; c < count; ++c)
-            {
-                const auto sampling = data[position + 11 + 3 * c];
-                maxH = std::max (maxH, (size_t) (sampling >> 4));
-                maxV = std::max (maxV, (size_t) (sampling & 0x0f));
-            }
-
-            size_t bytes = 0;
-
-            for (size_t c = 0; c < count; ++c)
-            {
-                const auto sampling = data[position + 11 + 3 * c];
-                const auto h = std::max ((size_t) 1, (size_t) (sampling >> 4));
-                const auto v = std::max ((size_t) 1, (size_t) (sampling & 0x0f));
-                const auto blocksWide = (width * h + 8 * maxH - 1) / (8 * maxH);
-                const auto blocksHigh = (height * v + 8 * maxV - 1) / (8 * maxV);
-                bytes += ((blocksWide + h - 1) / h * h) * ((blocksHigh + v - 1) / v * v) * 128;
-            }
-
-            return bytes;
-        }
-
-        if (marker == 0xda)
-            return 0;
-
-        position += 2 + length;
-    }
-
-    return 0;
-}
-
-bool isJpeg (const juce::uint8* data, size_t size)
-{
-    return size >= 2 && data[0] == 0xff && data[1] == 0xd8;
-}
-
-/** What decoding an embedded image holds while it reads its input: the framework's PNG loader
-    decodes the rows into a buffer of four bytes a pixel, its JPEG loader copies the file. */
-size_t readingBytes (const juce::uint8* data, size_t size, const juce::Image& decoded)
-{
-    if (isJpeg (data, size))
-        return size;
-
-    const auto height = (size_t) decoded.getHeight();
-    return (size_t) decoded.getWidth() * height * 4 + height * sizeof (void*);
-}
-
-/** What it adds once the input is read: the image, and for a progressive JPEG the coefficients
-    that the decoder keeps until its output pass ends. */
-size_t outputBytes (const juce::uint8* data, size_t size, const juce::Image& decoded)
-{
-    return bytesOf (decoded) + (isJpeg (data, size) ? progressiveJpegCoefficientBytes (data, size) : 0);
-}
-} // namespace
-
 bool SharedData::renderOneByOne (float newBrightness, float newContrast, std::uint64_t ticket,
                                  const std::vector<std::function<void()>>& callbacks)
 {
-    ThreadedRender render;
-    render.brightness = newBrightness;
-    render.contrast = newContrast;
-    render.ticket = ticket;
+    std::vector<trellis::DecodeBudget::Cost> costs;
+    size_t heldBytes = 0;
 
     {
         // The held images tell the sizes of the new ones: they come from the same data.
@@ -519,24 +399,14 @@ bool SharedData::renderOneByOne (float newBrightness, float newContrast, std::ui
         for (size_t i = 0; i < numImages; ++i)
         {
             const auto& held = member (i);
-            const auto* data = reinterpret_cast<const juce::uint8*> (embeddedImages()[i].data);
-            const auto size = (size_t) embeddedImages()[i].size;
+            const auto& source = embeddedImages()[i];
 
-            render.budget += bytesOf (held);
-            render.readingCost[i] = readingBytes (data, size, held);
-            render.outputCost[i] = outputBytes (data, size, held);
-            render.remaining.push_back (i);
+            heldBytes += trellis::DecodeBudget::bytesOf (held);
+            costs.push_back (trellis::DecodeBudget::costOf (source.data, (size_t) source.size, held));
         }
     }
 
-    // The decodes hold at most 85 % of a set beside the held one, so the peak stays below two
-    // sets with room for what the allocator keeps of its own.
-    render.budget = render.budget / 20 * 17;
-
-    std::stable_sort (render.remaining.begin(), render.remaining.end(), [&render] (size_t a, size_t b)
-    {
-        return render.readingCost[a] + render.outputCost[a] > render.readingCost[b] + render.outputCost[b];
-    });
+    ThreadedRender render (newBrightness, newContrast, ticket, trellis::DecodeBudget (std::move (costs), heldBytes));
 
     // Two decodes at a time. The gears strip runs beside the small images; the two large knob
     // strips read their input side by side, and the second converts once the first is done.
@@ -608,7 +478,7 @@ bool SharedData::renderOneByOne (float newBrightness, float newContrast, std::ui
         if (stopping || render.abandoned || ! published)
             return false;
 
-        decodedAll = render.remaining.empty();
+        decodedAll = render.budget.allStarted();
 
         // A synchronous render took over: the callbacks wait for its set.
         requestChanged.wait (lock, [this] { return stopping || synchronousRenders == 0; });
@@ -630,77 +500,55 @@ void SharedData::decodeForRender (ThreadedRender& render, bool publishEachItself
 
     for (;;)
     {
-        auto next = render.remaining.end();
+        std::optional<size_t> next;
 
         requestChanged.wait (lock, [&]
         {
-            next = render.remaining.end(); // another decode loop may have taken one meanwhile
+            next.reset(); // another decode loop may have taken one meanwhile
 
-            if (stopping || render.abandoned || render.remaining.empty() || latestSynchronousTicket > render.ticket)
+            if (stopping || render.abandoned || render.budget.allStarted() || latestSynchronousTicket > render.ticket)
                 return true;
 
             if (synchronousRenders > 0)
                 return false;
 
-            // The largest image whose input fits beside what is in flight while keeping room
-            // for the largest output still to come of those reading theirs; its own output
-            // waits for room at the end of its input. One always may run.
-            size_t largestOutputToCome = 0;
-
-            for (size_t i = 0; i < numImages; ++i)
-                if (render.readingInput[i])
-                    largestOutputToCome = std::max (largestOutputToCome, render.outputCost[i]);
-
-            next = std::find_if (render.remaining.begin(), render.remaining.end(), [&] (size_t index)
-            {
-                return render.inFlight == 0
-                    || (render.inFlight + render.readingCost[index] + largestOutputToCome <= render.budget
-                        && render.readingCost[index] + render.outputCost[index] <= render.budget);
-            });
-
-            return next != render.remaining.end();
+            next = render.budget.nextToStart();
+            return next.has_value();
         });
 
-        if (next == render.remaining.end())
+        if (! next.has_value())
             break;
 
         const auto index = *next;
-        render.remaining.erase (next);
-        auto reserved = render.readingCost[index];
-        render.inFlight += reserved;
-        render.readingInput[index] = true;
+        render.budget.start (index);
         ++threadedDecodes;
         lock.unlock();
 
-        // Once its input is read, the decode goes on when its output fits too, or when nothing
-        // else is in flight. Admission kept room for the largest, so one of those waiting always can.
-        auto image = loadImage (index, [this, &render, &reserved, index]
+        // Once its input is read, the decode goes on when its output fits too. The budget kept
+        // room for the largest of those, so one of the decodes waiting here always can.
+        auto image = loadImage (index, [this, &render, index]
         {
             std::unique_lock<std::mutex> gateLock (requestLock);
             requestChanged.wait (gateLock, [&]
             {
-                return stopping || render.abandoned || synchronousRenders > 0 || render.inFlight == reserved
-                    || render.inFlight + render.outputCost[index] <= render.budget;
+                return stopping || render.abandoned || synchronousRenders > 0 || render.budget.outputFits (index);
             });
 
-            render.inFlight += render.outputCost[index];
-            reserved += render.outputCost[index];
-            render.readingInput[index] = false;
+            render.budget.startOutput (index);
         });
 
-        const auto bytes = bytesOf (image);
+        const auto bytes = trellis::DecodeBudget::bytesOf (image);
 
         {
             // The loader has released its buffers: only the image is left to adjust.
             const std::lock_guard<std::mutex> loaded (requestLock);
-            render.inFlight = render.inFlight + bytes - reserved;
-            render.readingInput[index] = false; // also when the input end was never reached
+            render.budget.loaded (index, bytes);
         }
 
         requestChanged.notify_all();
 
-        if (render.brightness != 0.0f || render.contrast != 0.0f)
-            adjustPixels (image, render.brightness, render.contrast);
+        if (const trellis::BrightnessContrast rule (render.brightness, render.contrast); ! rule.isIdentity())
+            rule.applyInPlace (image);
 
         lock.lock();
         --threadedDecodes;
@@ -791,7 +639,7 @@ bool SharedData::publishReady (ThreadedRender& render, const std::vector<std::fu
 
     {
         const std::lock_guard<std::mutex> lock (requestLock);
-        render.inFlight -= std::min (released, render.inFlight);
+        render.budget.released (released);
     }
 
     requestChanged.notify_all();
@@ -800,85 +648,5 @@ bool SharedData::publishReady (ThreadedRender& render, const std::vector<std::fu
 //==============================================================================
 juce::Image SharedData::adjustBrightnessContrast (const juce::Image& image, float newBrightness, float newContrast) const
 {
-    if (! image.isValid())
-        return {};
-
-    auto copy = image.createCopy();
-    adjustPixels (copy, newBrightness, newContrast);
-    return copy;
-}
-
-void SharedData::adjustPixels (juce::Image& image, float newBrightness, float newContrast)
-{
-    if (! image.isValid())
-        return;
-
-    // Each channel's result depends on its unpremultiplied value alone, so one table of
-    // 256 entries, computed with the rule's own arithmetic, gives exactly the rule's bytes.
-    const auto table = makeChannelTable (clampAdjustment (newBrightness), clampAdjustment (newContrast));
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
-
-    if (pixels.pixelFormat == juce::Image::RGB)
-    {
-        for (int y = 0; y < pixels.height; ++y)
-        {
-            auto* line = pixels.getLinePointer (y);
-
-            if (pixels.pixelStride == 3)
-            {
-                // Opaque, with nothing but colour bytes in a row: each goes through the table.
-                for (auto* byte = line, * end = line + 3 * pixels.width; byte != end; ++byte)
-                    *byte = table[*byte];
-            }
-            else
-            {
-                for (int x = 0; x < pixels.width; ++x)
-                {
-                    auto& pixel = *reinterpret_cast<juce::PixelRGB*> (line + x * pixels.pixelStride);
-                    pixel.setARGB (0xff, table[pixel.getRed()], table[pixel.getGreen()], table[pixel.getBlue()]);
-                }
-            }
-        }
-
-        return;
-    }
-
-    // Single-channel images carry alpha only, which the adjustment keeps.
-    if (pixels.pixelFormat != juce::Image::ARGB)
-        return;
-
-    constexpr auto a = juce::PixelARGB::indexA;
-    constexpr auto r = juce::PixelARGB::indexR;
-    constexpr auto g = juce::PixelARGB::indexG;
-    constexpr auto b = juce::PixelARGB::indexB;
-
-    for (int y = 0; y < pixels.height; ++y)
-    {
-        auto* byte = pixels.getLinePointer (y);
-
-        for (int x = 0; x < pixels.width; ++x, byte += pixels.pixelStride)
-        {
-            const auto alpha = byte[a];
-
-            if (alpha == 0xff)
-            {
-                // Opaque: premultiplied and plain values are the same.
-                byte[r] = table[byte[r]];
-                byte[g] = table[byte[g]];
-                byte[b] = table[byte[b]];
-            }
-            else if (alpha == 0)
-            {
-                byte[r] = byte[g] = byte[b] = 0;
-            }
-            else
-            {
-                auto& pixel = *reinterpret_cast<juce::PixelARGB*> (byte);
-                auto plain = pixel.getUnpremultiplied();
-                plain.setARGB (alpha, table[plain.getRed()], table[plain.getGreen()], table[plain.getBlue()]);
-                plain.premultiply();
-                pixel = plain;
-            }
-        }
-    }
+    return trellis::BrightnessContrast (newBrightness, newContrast).applyToCopy (image);
 }

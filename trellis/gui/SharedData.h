@@ -58,14 +58,9 @@ public:
     /** Decodes the ten images afresh and replaces the members with them. */
     void loadImages();
 
-    /** A brightness/contrast-adjusted copy of an image; the source is left untouched. */
+    /** A brightness/contrast-adjusted copy of an image (trellis::BrightnessContrast); the
+        source is left untouched. */
     juce::Image adjustBrightnessContrast (const juce::Image& image, float brightness, float contrast) const;
-
-    /** The same rule applied to an image's own pixels. The image must not share them. */
-    static void adjustPixels (juce::Image& image, float brightness, float contrast);
-
-    /** Limits a stored or requested value to -0.5 ... 0.5; a value that is not a number reads as 0. */
-    static float clampAdjustment (float value) noexcept;
 
     static constexpr int numImages = 10;
 

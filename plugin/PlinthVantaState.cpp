@@ -3,6 +3,7 @@
 #include "plugin/PlinthVantaIdentity.h"
 #include "plugin/PlinthVantaProcessor.h"
 #include "plugin/PresetFile.h"
+#include "trellis/audio/BoundedFileReader.h"
 #include "trellis/audio/XmlText.h"
 
 #include <charconv>
@@ -127,10 +128,15 @@ void PlinthVantaState::loadPresetFile (const juce::File& file)
 {
     processor.setCurrentPresetPath (file.getFullPathName());
 
-    if (! PresetFile::passesMarkerTest (file, PresetFile::getPresetMarker()))
+    // read once: the file tested is the file parsed
+    const auto contents = BoundedFileReader::read (file, PresetFile::maxTextBytes);
+
+    if (! contents.wasRead() || ! PresetFile::passesMarkerTest (contents.data, PresetFile::getPresetMarker()))
         return;
 
-    const auto state = XmlText::parseFile (file);
+    // a cut file, or one with a zero byte that would cut its text, is applied not at all
+    const auto text = BoundedFileReader::decodeText (contents.data);
+    const auto state = text.has_value() ? XmlText::parseComplete (*text) : nullptr;
     applyStateXml (state.get(), true);
 }
 
@@ -160,7 +166,8 @@ void PlinthVantaState::pastePresetFromClipboard()
 
 void PlinthVantaState::applyClipboardText (const juce::String& text)
 {
-    const auto state = XmlText::parse (text);
+    // refused before it is parsed, like a preset file of that length
+    const auto state = text.getNumBytesAsUTF8() <= PresetFile::maxTextBytes ? XmlText::parseComplete (text) : nullptr;
     applyStateXml (state.get(), false);
 }
 

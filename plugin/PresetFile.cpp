@@ -1,5 +1,6 @@
 #include "plugin/PresetFile.h"
 
+#include "trellis/audio/BoundedFileReader.h"
 #include "trellis/audio/ProtectedLiteral.h"
 
 namespace
@@ -40,28 +41,16 @@ juce::String PresetFile::encodeForMarkerTest (const void* data, size_t numBytes)
     return out.toString();
 }
 
+bool PresetFile::passesMarkerTest (const juce::MemoryBlock& fileBytes, const juce::String& marker)
+{
+    if (fileBytes.isEmpty())
+        return false;
+
+    return marker.isEmpty() || encodeForMarkerTest (fileBytes.getData(), juce::jmin (fileBytes.getSize(), (size_t) markerTestLength)).contains (marker);
+}
+
 bool PresetFile::passesMarkerTest (const juce::File& file, const juce::String& marker)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile() || file.getSize() <= 0)
-        return false;
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return false;
-
-    juce::HeapBlock<char> start (markerTestLength);
-    int numRead = 0;
-
-    while (numRead < markerTestLength)
-    {
-        const auto got = in.read (start + numRead, markerTestLength - numRead);
-
-        if (got <= 0)
-            break;
-
-        numRead += got;
-    }
-
-    return marker.isEmpty() || encodeForMarkerTest (start, (size_t) numRead).contains (marker);
+    const auto contents = BoundedFileReader::read (file, maxTextBytes);
+    return contents.wasRead() && passesMarkerTest (contents.data, marker);
 }

@@ -16,6 +16,11 @@ class PresetFile
 public:
     static constexpr int markerTestLength = 4096;
 
+    /** The longest preset file, or clipboard text, that is read. The element is about 300
+        bytes; this leaves room for any hand edit while the framework's parser, which takes
+        every attribute it finds, is kept to a few milliseconds. */
+    static constexpr size_t maxTextBytes = 64 * 1024;
+
     /** Looked for when a preset is loaded. */
     static juce::String getPresetMarker();
 
@@ -30,7 +35,11 @@ public:
 
     static juce::String encodeForMarkerTest (const void* data, size_t numBytes);
 
-    /** False for an empty path, a missing file, a folder, an empty or unreadable file and
-        a file whose first bytes lack the marker; true for an empty marker otherwise. */
+    /** The marker test of a file's bytes: false for none, true for an empty marker otherwise. */
+    static bool passesMarkerTest (const juce::MemoryBlock& fileBytes, const juce::String& marker);
+
+    /** The same for a file as it is on disk. False for an empty path, a missing file,
+        anything but a regular file (never opened), an empty, unreadable or longer than
+        maxTextBytes file, and a file whose first bytes lack the marker. */
     static bool passesMarkerTest (const juce::File& file, const juce::String& marker);
 };

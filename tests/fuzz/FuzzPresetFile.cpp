@@ -3,17 +3,20 @@
 
 #include <cstdint>
 
-// Preset files of any content.
+// Preset files of any content, whole and cut short.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     FuzzEnvironment::instance();
     static PlinthVantaProcessor processor;
     static const auto file = FuzzEnvironment::instance().getHome().getChildFile ("fuzzed.brp");
 
-    if (! file.replaceWithData (data, size))
-        std::abort();
+    checkACutChangesNothingOrTheSame (processor, size, cutPointOf (data, size), [&] (size_t numBytes)
+    {
+        if (numBytes == 0 ? ! file.deleteFile() : ! file.replaceWithData (data, numBytes))
+            std::abort();
 
-    processor.loadPresetFile (file);
-    checkParametersAreSane (processor);
+        processor.loadPresetFile (file);
+    });
+
     return 0;
 }

@@ -736,3 +736,153 @@ TEST_F (StateTest, LoadsTellTheHostOfEveryChangeInsideAGestureWithProcessingSusp
     EXPECT_FALSE (processor.isSuspended());
 }
 } // namespace
+
+namespace
+{
+// A distinct set of values, none of them a default, for a target to keep through loads
+// that must change nothing.
+const std::vector<float> keptValues { 0.75f, 0.625f, 6.0f / 9.0f, 1.0f, 0.25f, 0.875f, 0.5f,
+                                      0.125f, 0.375f, 0.25f, 0.6f, 1.0f };
+
+TEST_F (StateTest, ACutHostStateIsAppliedAtNoCutPoint)
+{
+    PlinthVantaProcessor source, target;
+    setAll (source, otherValues);
+    source.setCurrentPresetPath ("/presets/Saved.brp");
+    source.lockedParameters.names = { "Mix" };
+    source.lockedParameters.text = "Mix";
+
+    juce::MemoryBlock blob;
+    source.getStateInformation (blob);
+
+    target.setCurrentPresetPath ("kept");
+    int applied = 0;
+
+    for (size_t cut = 0; cut < blob.getSize() - 1; ++cut)
+    {
+        setAll (target, keptValues);
+        target.setStateInformation (blob.getData(), (int) cut);
+
+        if (valuesOf (target) != keptValues || target.getCurrentPresetPath() != "kept" || ! target.lockedParameters.names.isEmpty())
+        {
+            ++applied;
+            ADD_FAILURE() << "a state cut to " << cut << " of " << blob.getSize() << " bytes was applied";
+            target.setCurrentPresetPath ("kept");
+            target.lockedParameters.names.clear();
+        }
+    }
+
+    EXPECT_EQ (applied, 0);
+
+    // the whole blob, its terminating zero byte left out as well, is the state
+    for (const auto size : { blob.getSize(), blob.getSize() - 1 })
+    {
+        setAll (target, keptValues);
+        target.setStateInformation (blob.getData(), (int) size);
+        EXPECT_EQ (valuesOf (target), valuesOf (source)) << size;
+    }
+}
+
+TEST_F (StateTest, ACutPresetOrClipboardTextIsAppliedOnlyWhereNothingButBlanksWasCut)
+{
+    PlinthVantaProcessor source, target;
+    setAll (source, otherValues);
+    const auto text = source.createStateXml()->toString (GlobalSettings::fileFormat());
+    const auto whole = text.trimEnd();
+    const auto file = home.getRoot().getChildFile ("cut.brp");
+
+    auto expectedAfterPreset = valuesOf (source);
+    expectedAfterPreset.back() = keptValues.back();
+
+    for (int cut = 1; cut < text.length(); ++cut)
+    {
+        const auto part = text.substring (0, cut);
+        const auto isWhole = part.length() >= whole.length();
+
+        setAll (target, keptValues);
+        target.applyClipboardText (part);
+        EXPECT_EQ (valuesOf (target), isWhole ? valuesOf (source) : keptValues) << "clipboard text cut to " << cut;
+
+        setAll (target, keptValues);
+        ASSERT_TRUE (file.replaceWithText (part));
+        target.loadPresetFile (file);
+        EXPECT_EQ (valuesOf (target), isWhole ? expectedAfterPreset : keptValues) << "preset cut to " << cut;
+    }
+}
+
+TEST_F (StateTest, AZeroByteInAPresetOrAStateRefusesIt)
+{
+    const auto text = presetText (R"(LFORate="0.1" Mix="0.2")");
+    const auto zeroAt = [] (const juce::String& t, int position)
+    {
+        juce::MemoryBlock bytes (t.toRawUTF8(), t.getNumBytesAsUTF8());
+        bytes[(size_t) position] = 0;
+        return bytes;
+    };
+
+    PlinthVantaProcessor processor;
+    setAll (processor, keptValues);
+    const auto file = home.getRoot().getChildFile ("zero.brp");
+
+    // before the attributes that follow it, and after the whole element with more after it
+    auto afterTheElement = zeroAt (text + "<!-- more -->", text.length());
+
+    for (const auto& bytes : { zeroAt (text, text.indexOf ("Mix")), afterTheElement })
+    {
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        processor.loadPresetFile (file);
+        EXPECT_EQ (valuesOf (processor), keptValues);
+    }
+
+    const auto state = juce::String (R"(<PlinthVanta_SETTINGS LFORate="0.1" Mix="0.2"/>)");
+    auto blob = blobOf (state);
+    static_cast<char*> (blob.getData())[8 + state.indexOf ("Mix")] = 0;
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (valuesOf (processor), keptValues);
+}
+
+TEST_F (StateTest, TextsPastTheirBoundAreRefusedAndTheLongestStateIsRestored)
+{
+    PlinthVantaProcessor processor;
+    setAll (processor, keptValues);
+
+    // a valid element with a long comment after it
+    const auto padded = [] (size_t bytes)
+    {
+        const juce::String element { R"(<PlinthVanta_SETTINGS LFORate="0.1" Mix="0.2"/>)" };
+        return element + "<!--" + juce::String::repeatedString ("x", (int) (bytes - (size_t) element.length() - 7)) + "-->";
+    };
+
+    const auto longPreset = padded (PresetFile::maxTextBytes + 1);
+    ASSERT_EQ ((size_t) longPreset.getNumBytesAsUTF8(), PresetFile::maxTextBytes + 1);
+
+    processor.applyClipboardText (longPreset);
+    EXPECT_EQ (valuesOf (processor), keptValues);
+
+    const auto file = writePreset ("long.brp", longPreset);
+    processor.loadPresetFile (file);
+    EXPECT_EQ (valuesOf (processor), keptValues);
+
+    const auto longState = blobOf (padded (XmlText::maxStateTextBytes + 1));
+    processor.setStateInformation (longState.getData(), (int) longState.getSize());
+    EXPECT_EQ (valuesOf (processor), keptValues);
+
+    // just within the bounds, the same texts are applied
+    processor.applyClipboardText (padded (PresetFile::maxTextBytes));
+    EXPECT_FLOAT_EQ (processor.mix->getValue(), 0.2f);
+
+    // the longest path a system gives, in characters that each become an 8-byte reference
+    PlinthVantaProcessor source;
+    setAll (source, otherValues);
+    const auto path = juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0x9fff), 32767);
+    source.setCurrentPresetPath (path);
+
+    juce::MemoryBlock blob;
+    source.getStateInformation (blob);
+    EXPECT_GT (blob.getSize(), (size_t) 256 * 1024);
+
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (valuesOf (processor), valuesOf (source));
+    EXPECT_EQ (processor.getCurrentPresetPath(), path);
+}
+} // namespace

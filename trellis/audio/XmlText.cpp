@@ -11,6 +11,16 @@ std::unique_ptr<juce::XmlElement> XmlText::parse (const juce::String& text)
     return juce::parseXML (text);
 }
 
+std::unique_ptr<juce::XmlElement> XmlText::parseComplete (const juce::String& text)
+{
+    auto element = parse (text);
+
+    if (element == nullptr || ! isOneCompleteElement (text))
+        return {};
+
+    return element;
+}
+
 std::unique_ptr<juce::XmlElement> XmlText::parseFile (const juce::File& file)
 {
     if (file.isDirectory())
@@ -29,7 +39,7 @@ std::unique_ptr<juce::XmlElement> XmlText::parseFile (const juce::File& file)
     return parse (text);
 }
 
-std::unique_ptr<juce::XmlElement> XmlText::parseBinary (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> XmlText::parseBinary (const void* data, int sizeInBytes, size_t maxTextBytes)
 {
     constexpr juce::uint32 magic = 0x21324356;
 
@@ -46,7 +56,168 @@ std::unique_ptr<juce::XmlElement> XmlText::parseBinary (const void* data, int si
     if (length <= 0)
         return {};
 
-    return parse (juce::String::fromUTF8 (bytes + 8, juce::jmin (sizeInBytes - 8, length)));
+    const auto textBytes = (size_t) juce::jmin (sizeInBytes - 8, length);
+
+    // the framework's text would stop at a zero byte, which would cut the document there
+    if (textBytes > maxTextBytes || std::memchr (bytes + 8, 0, textBytes) != nullptr)
+        return {};
+
+    return parseComplete (juce::String::fromUTF8 (bytes + 8, (int) textBytes));
+}
+
+namespace
+{
+/** Walks the markup of a text that the framework's parser has read, to tell whether it
+    holds a whole element: the parser does not say when it ran out of text. */
+class ElementScanner
+{
+public:
+    explicit ElementScanner (const char* text) : p (text) {}
+
+    bool isOneCompleteElement()
+    {
+        if (! skipMarkupAroundElement (true) || *p != '<' || p[1] == '/' || p[1] == '!')
+            return false;
+
+        const auto root = skipTag();
+
+        if (root == Tag::cut)
+            return false;
+
+        for (auto depth = root == Tag::opened ? 1 : 0; depth > 0;)
+        {
+            // character data up to the next markup
+            p = std::strchr (p, '<');
+
+            if (p == nullptr)
+                return false;
+
+            if (startsWith ("</"))
+            {
+                if (! skipPast (">"))
+                    return false;
+
+                --depth;
+            }
+            else if (startsWith ("<!--"))
+            {
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (startsWith ("<![CDATA["))
+            {
+                if (! skipPast ("]]>"))
+                    return false;
+            }
+            else if (startsWith ("<?"))
+            {
+                if (! skipPast ("?>"))
+                    return false;
+            }
+            else
+            {
+                const auto tag = skipTag();
+
+                if (tag == Tag::cut)
+                    return false;
+
+                if (tag == Tag::opened)
+                    ++depth;
+            }
+        }
+
+        return skipMarkupAroundElement (false) && *p == 0;
+    }
+
+private:
+    enum class Tag { cut, opened, closed };
+
+    bool startsWith (const char* s) const { return std::strncmp (p, s, std::strlen (s)) == 0; }
+
+    bool skipPast (const char* s)
+    {
+        const auto* found = std::strstr (p, s);
+
+        if (found == nullptr)
+            return false;
+
+        p = found + std::strlen (s);
+        return true;
+    }
+
+    /** A start tag, its quoted values included; p is on its '<'. */
+    Tag skipTag()
+    {
+        for (++p;; ++p)
+        {
+            if (*p == 0)
+                return Tag::cut;
+
+            if (*p == '"' || *p == '\'')
+            {
+                p = std::strchr (p + 1, *p);
+
+                if (p == nullptr)
+                    return Tag::cut;
+            }
+            else if (*p == '/' && p[1] == '>')
+            {
+                p += 2;
+                return Tag::closed;
+            }
+            else if (*p == '>')
+            {
+                ++p;
+                return Tag::opened;
+            }
+        }
+    }
+
+    /** Blanks, comments and processing instructions, and before the element also the
+        declaration (an instruction) and a document type, whose brackets nest. */
+    bool skipMarkupAroundElement (bool beforeElement)
+    {
+        for (;;)
+        {
+            while (juce::CharacterFunctions::isWhitespace (*p))
+                ++p;
+
+            if (startsWith ("<?"))
+            {
+                if (! skipPast ("?>"))
+                    return false;
+            }
+            else if (startsWith ("<!--"))
+            {
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (beforeElement && startsWith ("<!DOCTYPE"))
+            {
+                p += 9;
+
+                for (int open = 1; open > 0; ++p)
+                {
+                    if (*p == 0)
+                        return false;
+
+                    open += *p == '<' ? 1 : (*p == '>' ? -1 : 0);
+                }
+            }
+            else
+            {
+                return true;
+            }
+        }
+    }
+
+    const char* p;
+};
+} // namespace
+
+bool XmlText::isOneCompleteElement (const juce::String& text)
+{
+    return ElementScanner (text.toRawUTF8()).isOneCompleteElement();
 }
 
 bool XmlText::isValidUtf8 (const juce::String& text)

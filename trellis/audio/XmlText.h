@@ -27,16 +27,36 @@ class XmlText
 public:
     static constexpr int maxTags = 256;
 
-    /** The document's outer element, or null when the text does not parse. */
+    /** The longest text of a host state that is read. A state is a few hundred bytes and its
+        preset path; the longest path a system gives (a Windows path of 32,767 UTF-16
+        units) takes up to 256 KiB when every unit is written as an 8-byte character
+        reference. The bound is that and room for the rest. The framework's parser pools
+        every attribute name it reads, at a cost that grows with the square of their
+        number, so a text past this is refused before it is parsed. */
+    static constexpr size_t maxStateTextBytes = 320 * 1024;
+
+    /** The document's outer element, or null when the text does not parse. The framework's
+        parser forgives a text that stops after a whole attribute or inside a start tag, so
+        this may be a cut document's first part: see parseComplete. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
-    /** The same for a file's whole text; null for a folder or a file that cannot be read. */
+    /** The same, for a text that holds one complete element (isOneCompleteElement) only. */
+    static std::unique_ptr<juce::XmlElement> parseComplete (const juce::String& text);
+
+    /** parse for a file's whole text; null for a folder or a file that cannot be read. */
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
 
     /** The framework's binary container: "VC2!", a 32-bit little-endian length N, then N
-        bytes of UTF-8 text. Only a blob longer than 8 bytes with the magic and N from 1 to
-        2^31 - 1 is read, and no further than its end. */
-    static std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes);
+        bytes of UTF-8 text, which has to be one complete element. Only a blob longer than 8
+        bytes with the magic and N from 1 to 2^31 - 1 is read, and no further than its end;
+        a text longer than maxTextBytes, or holding a zero byte, is refused unread. */
+    static std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes,
+                                                          size_t maxTextBytes = maxStateTextBytes);
+
+    /** True when the text is one element from its start tag to the end of its content, with
+        nothing after it but blanks, comments and processing instructions, and nothing
+        before it but those, the XML declaration and a document type. */
+    static bool isOneCompleteElement (const juce::String& text);
 
     /** False for text holding byte sequences that are not strict UTF-8 (overlong forms,
         surrogates and values above 0x10ffff included). */

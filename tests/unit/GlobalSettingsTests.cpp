@@ -184,6 +184,34 @@ TEST_F (GlobalSettingsTest, SortingIgnoresCaseAndDropsChildren)
     EXPECT_EQ (sorted->getTagName(), "X");
 }
 
+TEST_F (GlobalSettingsTest, SortingKeepsEveryValueAndTheFirstOfARepeatedName)
+{
+    const auto source = juce::parseXML (juce::String (juce::CharPointer_UTF8 (
+        "<X b=\"1\" a=\"q&quot;&lt;&gt;&amp;&#10;&#13;&#9;&#1; caf\xc3\xa9 \xf0\x9f\x98\x80\" B=\"2\" a=\"second\" A=\"3\"/>")));
+    ASSERT_NE (source, nullptr);
+
+    const auto sorted = GlobalSettings::sortAttributesByName (*source);
+    ASSERT_EQ (sorted->getNumAttributes(), 4);
+
+    const std::pair<const char*, juce::String> expected[] = {
+        { "a", source->getStringAttribute ("a") }, { "A", "3" }, { "b", "1" }, { "B", "2" },
+    };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (sorted->getAttributeName (i), expected[i].first);
+        EXPECT_EQ (sorted->getAttributeValue (i), expected[i].second) << expected[i].first;
+    }
+
+    EXPECT_EQ (sorted->getStringAttribute ("a").length(), 16);
+
+    // a key that is no XML name, set in the program, is kept too
+    settings.setPluginInt ("two words", 1);
+    settings.setPluginInt ("Animation", 0);
+    EXPECT_TRUE (settings.getPluginBool ("two words", false));
+    EXPECT_EQ (settings.reloadPluginSettings()->getNumAttributes(), 0);
+}
+
 TEST_F (GlobalSettingsTest, ChildrenAreLostAndAForeignTagKeptAtTheNextSave)
 {
     writeFile (home.getPluginSettingsFile(), "<OTHER_ROOT WindowSize=\"1.5\"><Child a=\"1\"/></OTHER_ROOT>");

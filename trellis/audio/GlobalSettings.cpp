@@ -5,7 +5,9 @@
 #include "trellis/audio/ProtectedLiteral.h"
 #include "trellis/audio/XmlText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -101,17 +103,93 @@ juce::File GlobalSettings::resolveAndCreateFolder (const juce::File& folder)
 
 std::unique_ptr<juce::XmlElement> GlobalSettings::sortAttributesByName (const juce::XmlElement& source)
 {
-    juce::StringArray names;
+    // The framework's element finds an attribute by index or by name by walking its list
+    // from the start, and adds one by walking to the end, so n of either cost n squared.
+    // The attributes are taken off the front of a copy instead, and the sorted element is
+    // built by the parser, which appends.
+    juce::XmlElement remaining (source);
+    std::vector<std::pair<juce::String, juce::String>> attributes;
 
-    for (int i = 0; i < source.getNumAttributes(); ++i)
-        names.add (source.getAttributeName (i));
+    for (;;)
+    {
+        const auto name = remaining.getAttributeName (0);
 
-    names.sort (true);
+        if (name.isEmpty())
+            break;
 
-    auto sorted = std::make_unique<juce::XmlElement> (source.getTagName());
+        attributes.emplace_back (name, remaining.getAttributeValue (0));
+        remaining.removeAttribute (juce::Identifier (name));
+    }
 
-    for (const auto& name : names)
-        sorted->setAttribute (name, source.getStringAttribute (name));
+    std::stable_sort (attributes.begin(), attributes.end(),
+                      [] (const auto& a, const auto& b) { return a.first.compareIgnoreCase (b.first) < 0; });
+
+    // a name given twice keeps its first value, as a lookup by name finds it; the two
+    // stand among the names equal to them but for case
+    std::vector<std::pair<juce::String, juce::String>> unique;
+    unique.reserve (attributes.size());
+
+    for (size_t run = 0; run < attributes.size();)
+    {
+        auto end = run + 1;
+
+        while (end < attributes.size() && attributes[end].first.equalsIgnoreCase (attributes[run].first))
+            ++end;
+
+        for (auto i = run; i < end; ++i)
+        {
+            auto seen = false;
+
+            for (auto j = run; j < i && ! seen; ++j)
+                seen = attributes[j].first == attributes[i].first;
+
+            if (! seen)
+                unique.push_back (attributes[i]);
+        }
+
+        run = end;
+    }
+
+    juce::MemoryOutputStream text;
+    text << "<" << source.getTagName();
+
+    for (const auto& [name, value] : unique)
+    {
+        text << " " << name << "=\"";
+
+        for (auto p = value.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            switch (c)
+            {
+                case '&': text << "&amp;"; break;
+                case '"': text << "&quot;"; break;
+                case '<': text << "&lt;"; break;
+                case '>': text << "&gt;"; break;
+                default:
+                    if (c < 0x20)
+                        text << "&#" << (int) c << ";";
+                    else
+                        text.appendUTF8Char (c);
+            }
+        }
+
+        text << "\"";
+    }
+
+    text << "/>";
+
+    auto sorted = juce::parseXML (text.toUTF8());
+
+    if (sorted != nullptr && sorted->getNumAttributes() == (int) unique.size())
+        return sorted;
+
+    // a tag or name that was set in the program and is no XML name: one at a time
+    sorted = std::make_unique<juce::XmlElement> (source.getTagName());
+
+    for (const auto& [name, value] : unique)
+        sorted->setAttribute (name, value);
 
     return sorted;
 }

@@ -49,8 +49,9 @@ public:
     /** A link resolves to its target; a missing folder is created (failure ignored). */
     static juce::File resolveAndCreateFolder (const juce::File& folder);
 
-    /** A copy with the same tag and attributes in case-insensitive name order, without
-        child elements or text. */
+    /** A copy with the same tag and attributes in case-insensitive name order (names equal
+        but for case in the order they came), without child elements or text; a name that
+        occurs twice keeps its first value. n log n in the number of attributes. */
     static std::unique_ptr<juce::XmlElement> sortAttributesByName (const juce::XmlElement& source);
 
     /** The written form: XML declaration, lines wrapped at 60, "\r\n" line ends. */

@@ -1,0 +1,1 @@
+<PlinthVanta_GLOBAL_SETTINGS b="1" a="2" B="3" a="4" A="5"/>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 #include <sys/stat.h>
@@ -227,14 +228,15 @@ TEST_F (GlobalSettingsTest, ChildrenAreLostAndAForeignTagKeptAtTheNextSave)
     EXPECT_EQ (saved->getStringAttribute ("WindowSize"), "1.5");
 }
 
-TEST_F (GlobalSettingsTest, BadFilesGiveDefaultsAndTheNextSaveIsValid)
+TEST_F (GlobalSettingsTest, FilesThatHoldNothingGiveDefaultsAndTheNextSaveWritesThem)
 {
-    const juce::String contents[] = { "", "<PlinthVanta_GLOBAL_SETTINGS WindowSize=", "not xml at all",
-                                      "\xef\xbb\xbf", "<a><b></a>", "<?xml version=\"1.0\"?>" };
+    const char* const contents[] = { "", "\xef\xbb\xbf", " \r\n\t" };
 
-    for (const auto& content : contents)
+    for (const auto* content : contents)
     {
-        writeFile (home.getPluginSettingsFile(), content);
+        home.getSettingsFolder().createDirectory();
+        ASSERT_TRUE (home.getPluginSettingsFile().create());
+        ASSERT_TRUE (std::strlen (content) == 0 || home.getPluginSettingsFile().replaceWithData (content, std::strlen (content)));
 
         GlobalSettings store;
         EXPECT_DOUBLE_EQ (store.getPluginDouble ("WindowSize", 1.0), 1.0) << content;
@@ -246,6 +248,69 @@ TEST_F (GlobalSettingsTest, BadFilesGiveDefaultsAndTheNextSaveIsValid)
         GlobalSettings reader;
         EXPECT_DOUBLE_EQ (reader.getPluginDouble ("WindowSize", 1.0), 1.5) << content;
     }
+}
+
+// What a file held that the store could not read whole stays in it: the maker-wide file
+// carries the maker's other products' settings too.
+TEST_F (GlobalSettingsTest, AFileThatCannotBeReadWholeIsNeverReplaced)
+{
+    const juce::String others { R"(BM-pn1="0" Other-Product-Size="2.0" Other-Product-Theme="dark")" };
+    const auto element = "<BRIGHTMOSS_GLOBAL_SETTINGS " + others + "/>";
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        bool readsTheNotificationsOff; // as far as the file can be read
+    };
+
+    auto bytesOf = [] (const juce::String& text) { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+    auto withZero = bytesOf (element);
+    withZero.insert ("\0", 1, 30);
+
+    const std::vector<Case> cases {
+        { "an entity the guarded parser refuses", bytesOf ("<BRIGHTMOSS_GLOBAL_SETTINGS BM-pn1=\"0\" Name=\"a&nbsp;b\"/>"), false },
+        { "an instruction inside", bytesOf ("<BRIGHTMOSS_GLOBAL_SETTINGS " + others + "><?x?>a</BRIGHTMOSS_GLOBAL_SETTINGS>"), false },
+        { "cut after an attribute", bytesOf ("<BRIGHTMOSS_GLOBAL_SETTINGS BM-pn1=\"0\" Other-Product-Size=\"2.0\""), true },
+        { "cut inside a value", bytesOf ("<BRIGHTMOSS_GLOBAL_SETTINGS BM-pn1=\"0\" Other-Product-Size=\"2."), false },
+        { "cut inside the content", bytesOf ("<BRIGHTMOSS_GLOBAL_SETTINGS BM-pn1=\"0\"><Child/>"), false },
+        { "not markup", bytesOf ("BM-pn1=0"), false },
+        { "a zero byte", withZero, false },
+        { "too many tags", bytesOf ("<BRIGHTMOSS_GLOBAL_SETTINGS BM-pn1=\"0\">" + juce::String::repeatedString ("<a/>", 300) + "</BRIGHTMOSS_GLOBAL_SETTINGS>"), false },
+        { "longer than any settings file", bytesOf (element + "<!--" + juce::String::repeatedString ("x", 300 * 1024) + "-->"), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (home.getMakerSettingsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (home.getMakerSettingsFile().replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        // the notifications toggle: reload, set, save
+        GlobalSettings store;
+        EXPECT_EQ (store.getMakerBool ("BM-pn1", true), ! c.readsTheNotificationsOff) << c.name;
+        store.reloadMakerSettings();
+        store.setMakerInt ("BM-LHMouse", 1);
+        store.saveMakerSettings();
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (home.getMakerSettingsFile().loadFileAsData (after));
+        EXPECT_TRUE (after == c.bytes) << c.name;
+
+        // the change is kept in memory
+        EXPECT_TRUE (store.getMakerBool ("BM-LHMouse", false)) << c.name;
+
+        // the plug-in-wide file alike, whose save reports that it wrote nothing
+        ASSERT_TRUE (home.getPluginSettingsFile().replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        store.reloadPluginSettings();
+        store.setPluginDouble ("WindowSize", 1.5);
+        EXPECT_FALSE (store.savePluginSettings()) << c.name;
+        juce::MemoryBlock pluginAfter;
+        ASSERT_TRUE (home.getPluginSettingsFile().loadFileAsData (pluginAfter));
+        EXPECT_TRUE (pluginAfter == c.bytes) << c.name;
+        EXPECT_DOUBLE_EQ (store.getPluginDouble ("WindowSize", 1.0), 1.5) << c.name;
+    }
+
+    EXPECT_EQ (home.getSettingsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
 }
 
 TEST_F (GlobalSettingsTest, AFolderInPlaceOfTheFileGivesDefaultsAndIsLeftAlone)
@@ -269,9 +334,15 @@ TEST_F (GlobalSettingsTest, AnUnreadableFileGivesDefaults)
         GTEST_SKIP() << "file permissions do not bind root";
 
     writePluginFile ("WindowSize=\"1.5\"");
+    const auto size = home.getPluginSettingsFile().getSize();
     chmod (home.getPluginSettingsFile().getFullPathName().toRawUTF8(), 0);
 
     EXPECT_DOUBLE_EQ (settings.getPluginDouble ("WindowSize", 1.0), 1.0);
+
+    // and what it holds is not replaced by the change alone
+    settings.setPluginInt ("Animation", 0);
+    EXPECT_FALSE (settings.savePluginSettings());
+    EXPECT_EQ (home.getPluginSettingsFile().getSize(), size);
 }
 
 TEST_F (GlobalSettingsTest, ASaveCutShortByTheDiskKeepsTheOldFiles)

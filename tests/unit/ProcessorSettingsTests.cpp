@@ -1,8 +1,11 @@
 #include "plugin/PlinthVantaProcessor.h"
 
+#include "tests/unit/ChildProcess.h"
 #include "tests/unit/ScopedDataHome.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -64,4 +67,35 @@ INSTANTIATE_TEST_SUITE_P (
         StoredSettings { "Infinite", R"(WindowSize="1e400")", "", 2.0, 0.0f, 0.0f, true, false, false, false },
         StoredSettings { "InRange", R"(WindowSize="1.25")", R"(BM-LHMouse="0" BM-AccelerateGUI="no")", 1.25, 0.0f, 0.0f, true, false, false, false }),
     [] (const testing::TestParamInfo<StoredSettings>& testInfo) { return std::string (testInfo.param.name); });
+} // namespace
+
+namespace
+{
+bool isPipe (const juce::File& file)
+{
+    struct stat info {};
+    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
+}
+
+TEST (ProcessorSettingsFiles, APipeAtEitherSettingsPathNeitherHoldsConstructionNorIsReplaced)
+{
+    const ScopedDataHome home;
+    ASSERT_TRUE (home.getSettingsFolder().createDirectory());
+
+    for (const auto& file : { home.getPluginSettingsFile(), home.getMakerSettingsFile() })
+        ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // opening a pipe for reading waits for a writer for ever: the watchdog ends the child
+    const auto result = runWithWatchdog (30, []
+    {
+        PlinthVantaProcessor processor;
+        const auto defaults = processor.editorPreferences.windowSize == 1.0 && processor.animation.load();
+        processor.editorPreferences.windowSize = 1.5;
+        return defaults && ! processor.saveGuiSettings() ? 0 : 1;
+    });
+
+    EXPECT_EQ (result, 0);
+    EXPECT_TRUE (isPipe (home.getPluginSettingsFile()));
+    EXPECT_TRUE (isPipe (home.getMakerSettingsFile()));
+}
 } // namespace

@@ -1,6 +1,7 @@
 #include "trellis/audio/GlobalSettings.h"
 
 #include "trellis/audio/AtomicFileWriter.h"
+#include "trellis/audio/BoundedFileReader.h"
 #include "trellis/audio/DataFolder.h"
 #include "trellis/audio/ProtectedLiteral.h"
 #include "trellis/audio/XmlText.h"
@@ -209,28 +210,42 @@ bool GlobalSettings::writeElement (const juce::XmlElement& element, const juce::
 }
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> GlobalSettings::loadSettingsFile (const juce::File& file, const juce::String& rootTag)
+GlobalSettings::LoadedFile GlobalSettings::loadSettingsFile (const juce::File& file, const juce::String& rootTag)
 {
-    if (! file.exists())
-        file.create();
+    LoadedFile loaded;
+    const auto contents = BoundedFileReader::read (file, maxFileBytes);
+    const auto text = contents.wasRead() ? BoundedFileReader::decodeText (contents.data) : std::nullopt;
 
-    auto parsed = XmlText::parseFile (file);
+    // nothing there, or nothing in it, is nothing to lose
+    if (contents.outcome == BoundedFileReader::Outcome::missing || (text.has_value() && text->trim().isEmpty()))
+    {
+        if (contents.outcome == BoundedFileReader::Outcome::missing)
+            file.create();
 
-    if (parsed == nullptr)
-        parsed = std::make_unique<juce::XmlElement> (rootTag);
+        loaded.element = std::make_unique<juce::XmlElement> (rootTag);
+        return loaded;
+    }
 
-    return sortAttributesByName (*parsed);
+    // what could be read of it, and the file kept as it is unless that was all of it
+    auto parsed = text.has_value() ? XmlText::parse (*text) : nullptr;
+    loaded.mayReplace = parsed != nullptr && XmlText::isOneCompleteElement (*text);
+    loaded.element = parsed != nullptr ? sortAttributesByName (*parsed) : std::make_unique<juce::XmlElement> (rootTag);
+    return loaded;
 }
 
 juce::XmlElement* GlobalSettings::reloadMakerSettings()
 {
-    makerSettings = loadSettingsFile (getMakerSettingsFile(), getMakerRootTag());
+    auto loaded = loadSettingsFile (getMakerSettingsFile(), getMakerRootTag());
+    makerSettings = std::move (loaded.element);
+    mayReplaceMakerFile = loaded.mayReplace;
     return makerSettings.get();
 }
 
 juce::XmlElement* GlobalSettings::reloadPluginSettings()
 {
-    pluginSettings = loadSettingsFile (getPluginSettingsFile(), getPluginRootTag());
+    auto loaded = loadSettingsFile (getPluginSettingsFile(), getPluginRootTag());
+    pluginSettings = std::move (loaded.element);
+    mayReplacePluginFile = loaded.mayReplace;
     return pluginSettings.get();
 }
 
@@ -273,7 +288,10 @@ void GlobalSettings::setMakerInt (const juce::String& key, int value)
 
 void GlobalSettings::saveMakerSettings()
 {
-    writeElement (maker(), getMakerSettingsFile());
+    const auto& element = maker();
+
+    if (mayReplaceMakerFile)
+        writeElement (element, getMakerSettingsFile());
 }
 
 double GlobalSettings::getPluginDouble (const juce::String& key, double defaultValue)
@@ -312,7 +330,7 @@ bool GlobalSettings::savePluginSettings()
     if (pluginSettings == nullptr)
         reloadPluginSettings();
 
-    if (pluginSettings == nullptr)
+    if (pluginSettings == nullptr || ! mayReplacePluginFile)
         return false;
 
     return writeElement (*pluginSettings, getPluginSettingsFile());

@@ -11,10 +11,21 @@
     instance keeps its own parsed copy; instances meet only in the files, so a writer
     reloads a file before it sets and saves. Paths are computed afresh on every call.
     No lock: each instance belongs to its owner's thread.
+
+    A file is replaced only when it was read whole, or held nothing but blanks. One that
+    exists but cannot be (a named pipe or other file that is not a regular one, a file
+    past maxFileBytes, one that cannot be opened, or text the guarded parser refuses or
+    finds cut short) is left exactly as it is: its reads give what could be read of it, or
+    the defaults, and changes stay in memory, since what it held may be other products'
+    settings that a rewrite would lose.
 */
 class GlobalSettings
 {
 public:
+    /** The longest settings file that is read. Ours hold a few hundred bytes; the
+        maker-wide file is shared with the maker's other products, which may keep more. */
+    static constexpr size_t maxFileBytes = 256 * 1024;
+
     GlobalSettings();
     ~GlobalSettings();
 
@@ -40,7 +51,8 @@ public:
     bool getPluginBool (const juce::String& key, bool defaultValue);
     void setPluginDouble (const juce::String& key, double value);
     void setPluginInt (const juce::String& key, int value);
-    /** True when the file was written. */
+    /** True when the file was written; false, with the file as it was, when it failed or
+        when the file is one that is left alone. */
     bool savePluginSettings();
 
     juce::String getMakerRootTag() const;
@@ -65,7 +77,13 @@ public:
     const juce::String makerName;
 
 private:
-    static std::unique_ptr<juce::XmlElement> loadSettingsFile (const juce::File& file, const juce::String& rootTag);
+    struct LoadedFile
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        bool mayReplace = true;
+    };
+
+    static LoadedFile loadSettingsFile (const juce::File& file, const juce::String& rootTag);
     static void keepSorted (std::unique_ptr<juce::XmlElement>& element, bool keyWasNew);
 
     juce::XmlElement& plugin();
@@ -73,6 +91,8 @@ private:
 
     std::unique_ptr<juce::XmlElement> pluginSettings;
     std::unique_ptr<juce::XmlElement> makerSettings;
+    bool mayReplacePluginFile = true;
+    bool mayReplaceMakerFile = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSettings)
 };

@@ -21,24 +21,6 @@ std::unique_ptr<juce::XmlElement> XmlText::parseComplete (const juce::String& te
     return element;
 }
 
-std::unique_ptr<juce::XmlElement> XmlText::parseFile (const juce::File& file)
-{
-    if (file.isDirectory())
-        return {};
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return {};
-
-    const auto text = in.readEntireStreamAsString();
-
-    if (in.getStatus().failed())
-        return {};
-
-    return parse (text);
-}
-
 std::unique_ptr<juce::XmlElement> XmlText::parseBinary (const void* data, int sizeInBytes, size_t maxTextBytes)
 {
     constexpr juce::uint32 magic = 0x21324356;

@@ -43,9 +43,6 @@ public:
     /** The same, for a text that holds one complete element (isOneCompleteElement) only. */
     static std::unique_ptr<juce::XmlElement> parseComplete (const juce::String& text);
 
-    /** parse for a file's whole text; null for a folder or a file that cannot be read. */
-    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file);
-
     /** The framework's binary container: "VC2!", a 32-bit little-endian length N, then N
         bytes of UTF-8 text, which has to be one complete element. Only a blob longer than 8
         bytes with the magic and N from 1 to 2^31 - 1 is read, and no further than its end;

@@ -1,6 +1,11 @@
+// The window itself, the hub of the editor: construction and its image loader, the
+// controls' callbacks that write the parameters, the timers that pull them back and
+// animate the gears, the gears and their click-sample switch, the lock list and the
+// brightness/contrast rebuild. Its builders and handlers live beside it:
+// PlinthVantaPluginWindowTopBar.cpp and PlinthVantaPluginWindowControlPanel.cpp.
+
 #include "plugin/editor/PlinthVantaPluginWindow.h"
 
-#include "plugin/PlinthVantaParameterTexts.h"
 #include "plugin/PlinthVantaProcessor.h"
 #include "plugin/editor/PlinthVantaEditor.h"
 #include "trellis/audio/MakerSettingsKeys.h"
@@ -17,11 +22,7 @@ namespace
 constexpr int windowWidth = PlinthVantaEditor::logicalWidth;
 constexpr int windowHeight = PlinthVantaEditor::logicalHeight;
 
-const juce::Colour captionColour (0xffd2d2d2);
-
-// the synced "LFO Rate" knob's step: one stop for each of the 19 tempo divisions
-constexpr double divisionStep = 1.0 / (double) (PlinthVantaParameterTexts::numDivisions - 1);
-const juce::Colour balanceTintColour (0xffdd7e4d);
+const juce::Colour menuIconColour (0xff202020);  // the menus' text colour
 
 juce::Image decodeImage (const char* data, int size)
 {
@@ -31,12 +32,6 @@ juce::Image decodeImage (const char* data, int size)
 int roundHalfToEven (float value)
 {
     return (int) std::nearbyint (value);
-}
-
-/** The framework's colour interpolation of the caption colour towards the tint. */
-juce::Colour tintFor (float amount)
-{
-    return captionColour.interpolatedWith (balanceTintColour, amount);
 }
 } // namespace
 
@@ -77,10 +72,7 @@ PlinthVantaPluginWindow::PlinthVantaPluginWindow (PlinthVantaProcessor& p, Plint
 
     startTimer (resyncTimer, processor->editorPreferences.editorTimerInterval);
 
-    if (processor->animation.load())
-        startTimer (gearsTimer, gearsIntervalMs);
-    else
-        stopTimer (gearsTimer);
+    animateGears (processor->animation.load());
 
     addChildComponent (aboutWindow);
     aboutWindow.setSize (getWidth(), getHeight());
@@ -122,33 +114,43 @@ void PlinthVantaPluginWindow::loadImages()
     lfoSyncToggledImage = decodeImage (PlinthVantaArtwork::sync_on_png, PlinthVantaArtwork::sync_on_pngSize);
     gearsBoxImage = decodeImage (PlinthVantaArtwork::gears_box_png, PlinthVantaArtwork::gears_box_pngSize);
 
-    loadTopBarImages();
+    // the dimmer drawing of each pair is the normal image, the brighter one the pressed one;
+    // Bypass is dark while bypassed and bright while the effect runs
+    prevNormalImage = decodeImage (PlinthVantaArtwork::prev_off_2x_png, PlinthVantaArtwork::prev_off_2x_pngSize);
+    prevPressedImage = decodeImage (PlinthVantaArtwork::prev_on_2x_png, PlinthVantaArtwork::prev_on_2x_pngSize);
+    nextNormalImage = decodeImage (PlinthVantaArtwork::next_off_2x_png, PlinthVantaArtwork::next_off_2x_pngSize);
+    nextPressedImage = decodeImage (PlinthVantaArtwork::next_on_2x_png, PlinthVantaArtwork::next_on_2x_pngSize);
+    saveNormalImage = decodeImage (PlinthVantaArtwork::save_off_2x_png, PlinthVantaArtwork::save_off_2x_pngSize);
+    savePressedImage = decodeImage (PlinthVantaArtwork::save_on_2x_png, PlinthVantaArtwork::save_on_2x_pngSize);
+    deleteNormalImage = decodeImage (PlinthVantaArtwork::delete_off_2x_png, PlinthVantaArtwork::delete_off_2x_pngSize);
+    deletePressedImage = decodeImage (PlinthVantaArtwork::delete_on_2x_png, PlinthVantaArtwork::delete_on_2x_pngSize);
+    randomNormalImage = decodeImage (PlinthVantaArtwork::random_off_2x_png, PlinthVantaArtwork::random_off_2x_pngSize);
+    randomPressedImage = decodeImage (PlinthVantaArtwork::random_on_2x_png, PlinthVantaArtwork::random_on_2x_pngSize);
+    bellNormalImage = decodeImage (PlinthVantaArtwork::bell_off_2x_png, PlinthVantaArtwork::bell_off_2x_pngSize);
+    bellPressedImage = decodeImage (PlinthVantaArtwork::bell_on_2x_png, PlinthVantaArtwork::bell_on_2x_pngSize);
+    moreNormalImage = decodeImage (PlinthVantaArtwork::more_off_2x_png, PlinthVantaArtwork::more_off_2x_pngSize);
+    morePressedImage = decodeImage (PlinthVantaArtwork::more_on_2x_png, PlinthVantaArtwork::more_on_2x_pngSize);
+    bypassNormalImage = decodeImage (PlinthVantaArtwork::bypass_off_2x_png, PlinthVantaArtwork::bypass_off_2x_pngSize);
+    bypassToggledImage = decodeImage (PlinthVantaArtwork::bypass_on_2x_png, PlinthVantaArtwork::bypass_on_2x_pngSize);
+}
+
+std::unique_ptr<juce::Drawable> PlinthVantaPluginWindow::menuIcon (const char* svg, int size)
+{
+    auto icon = juce::Drawable::createFromImageData (svg, (size_t) size);
+
+    if (icon != nullptr)
+        icon->replaceColour (juce::Colours::black, menuIconColour);
+
+    return icon;
 }
 
 //==============================================================================
-void PlinthVantaPluginWindow::placeKnob (trellis::TrellisKnob& knob, juce::RangedAudioParameter* parameter,
-                                         const juce::Image& strip, int x, int y)
+// The gears: a knob without a parameter that turns with the display oscillator while the
+// animation is on, under a frame whose area switches the click samples on and off.
+void PlinthVantaPluginWindow::placeGears()
 {
-    knob.bindToParameter (parameter, strip, knobFrames, x, y);
-    addAndMakeVisible (knob);
-    knobList.add (&knob);
-}
-
-void PlinthVantaPluginWindow::placeButton (trellis::TrellisButton& button, juce::RangedAudioParameter* parameter,
-                                           const juce::Image& normal, const juce::Image& toggled, int x, int y)
-{
-    button.attachParameter (parameter, normal, toggled, x, y);
-    addAndMakeVisible (button);
-    buttonList.add (&button);
-}
-
-void PlinthVantaPluginWindow::buildPanel()
-{
-    auto& store = *processor->imageStore;
-
-    // 1-2. The gears: a display-only knob under its frame, which is the click-sample switch.
     gearsDisplay.setValueDisplayMode (3, nullptr);
-    gearsDisplay.bindToParameter (nullptr, store.gearsImage, gearsFrames, 72, 78);
+    gearsDisplay.bindToParameter (nullptr, processor->imageStore->gearsImage, gearsFrames, 72, 78);
     addAndMakeVisible (gearsDisplay);
     gearsDisplay.placeLockIndicator();
     gearsDisplay.setInterceptsMouseClicks (false, false);
@@ -157,212 +159,36 @@ void PlinthVantaPluginWindow::buildPanel()
     gearsOverlay.setBounds (gearsDisplay.getX() - 8, gearsDisplay.getY() - 7, 351, 66);
     gearsOverlay.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (gearsOverlay);
-
-    // 3. Parameter controls and decorations, in stacking order.
-    placeKnob (lfoRateKnob, processor->lfoRate, store.mainKnobImage, 46, 155);
-    placeKnob (balanceKnob, processor->balance, store.bipolarKnobImage, 300, lfoRateKnob.getY());
-    placeButton (lfoSyncButton, processor->lfoSync, lfoSyncNormalImage, lfoSyncToggledImage,
-                 lfoRateKnob.getX() - 9, lfoRateKnob.getY() - 13);
-
-    lastSyncState = lfoSyncButton.getToggleState();
-    applyLfoRateStep();
-
-    linkA.setBounds (lfoSyncButton.getX() + 11, lfoSyncButton.getY() + 24, 14, 16);
-    addAndMakeVisible (linkA);
-
-    displayBackground.setImage (displayBackgroundImage, juce::RectanglePlacement::stretchToFit);
-    displayBackground.setBounds (193, 145, displayBackgroundImage.getWidth() / 2, displayBackgroundImage.getHeight() / 2);
-    displayBackground.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (displayBackground);
-
-    lfoDisplay.setBounds (displayBackground.getX() + 4, displayBackground.getY() + 3,
-                          displayBackground.getWidth() - 8, displayBackground.getHeight() - 9);
-    addAndMakeVisible (lfoDisplay);
-    lfoDisplay.addChangeListener (this);
-    lfoDisplay.addActionListener (this); // its lock, like a knob's
-    lfoDisplay.setColour (LFOBoxComponent::boxFillColour, juce::Colour (0x00000000));
-    lfoDisplay.setColour (LFOBoxComponent::boxOutlineColour, juce::Colour (0x00000000));
-    lfoDisplay.setColour (LFOBoxComponent::waveFillColour, juce::Colour (0xa6dd7e4d));
-    lfoDisplay.setColour (LFOBoxComponent::waveLineColour, juce::Colour (0xffd18864));
-    lfoDisplay.setDisplayLookAndFeel (processor->lookAndFeel.get());
-    lfoDisplay.setDisplayState (roundHalfToEven (processor->lfoWave->value.load()), processor->lfoPhase->getValue(), true);
-    lfoDisplay.phaseParameter = processor->lfoPhase;
-
-    placeKnob (mixKnob, processor->mix, store.speedKnobImage, lfoDisplay.getX() + 18, lfoDisplay.getY() + 97);
-
-    knobFrame.setBounds (40, 320, 253, 112);
-    addAndMakeVisible (knobFrame);
-
-    placeKnob (tremoloKnob, processor->tremolo, store.smallKnobImage, 55, 331);
-    placeKnob (vibratoKnob, processor->vibrato, store.smallKnobImage, tremoloKnob.getX() + 78, tremoloKnob.getY());
-    placeKnob (pannerKnob, processor->panner, store.smallKnobImage, vibratoKnob.getX() + 78, tremoloKnob.getY());
-    placeKnob (vantaSpeedKnob, processor->vantaSpeed, store.speedKnobImage, 300, 338);
-    placeButton (vantaButton, processor->vanta, store.startStopOffImage, store.startStopOnImage, windowWidth - 125, 328);
-
-    linkB.setBounds (vantaSpeedKnob.getX() + 22, vantaSpeedKnob.getY() + 67, 43, 12);
-    addAndMakeVisible (linkB);
-
-    // 4. Every knob: value bubble above it, lock mark, shadow behind it.
-    shadows.clear();
-
-    for (auto* knob : knobList)
-    {
-        knob->setValueDisplayMode (2, this);
-        knob->addListener (this);  // both lists ignore a second registration
-        knob->addActionListener (this);
-        knob->bubbleDistance = 10;
-        knob->bubbleArrow = -1;
-        knob->popupPlacement = 2;  // below
-        knob->bubbleAlpha = 0.94f;
-        knob->imageScale = 2;
-        knob->setKnobBounds (knob->getX(), knob->getY(), (int) knob->imageXOffset, (int) knob->labelX, (int) knob->labelGap);
-        knob->placeLockIndicator();
-
-        const auto isLarge = knob == &lfoRateKnob || knob == &balanceKnob;
-        const auto isSmall = knob == &tremoloKnob || knob == &vibratoKnob || knob == &pannerKnob;
-
-        knob->typeInWidth = isSmall ? 50 : 70;
-        knob->bubbleXOffset = 0.0f;
-        knob->bubbleYOffset = (float) -(knob->getHeight() + 36);
-
-        auto* shadow = shadows.add (std::make_unique<juce::ImageComponent>());
-        shadow->setImage (isLarge ? largeShadowImage : (isSmall ? smallShadowImage : speedShadowImage),
-                          juce::RectanglePlacement::stretchToFit);
-        shadow->setInterceptsMouseClicks (false, false);
-        shadow->setBufferedToImage (true);
-        shadow->setBounds (knob->getBounds());
-        addAndMakeVisible (*shadow);
-        shadow->toBehind (knob);
-    }
-
-    // 5. Every parameter button.
-    for (auto* button : buttonList)
-    {
-        button->addListeners (this, this);
-        button->setImageScale (2);
-    }
-
-    // 6. The left-handed mouse.
-    for (auto* knob : knobList)
-        knob->leftHanded = processor->editorPreferences.leftHandedMouse;
-
-    for (auto* button : buttonList)
-        button->leftHanded = processor->editorPreferences.leftHandedMouse;
-
-    // 7. A restored state's lock marks, once the host has had its say.
-    startTimer (lockMarkTimer, lockMarkDelayMs);
-
-    // 8. Captions.
-    clickableCaptions.clear();
-    captions.clear();
-    directCaption = nullptr;
-    sidechainCaption = nullptr;
-
-    const auto under = [] (const juce::Component& c, int dx, int gap, int extraWidth)
-    {
-        return juce::Rectangle<int> (c.getX() + dx, c.getBottom() + gap, c.getWidth() + extraWidth, 12);
-    };
-
-    addCaption ("RATE", under (lfoRateKnob, -10, 5, 20), false);
-    addCaption ("BALANCE", under (balanceKnob, -10, 5, 20), false);
-    directCaption = addCaption ("DIRECT", { balanceKnob.getX() - 20, balanceKnob.getBottom() - 9, 80, 12 }, true);
-    sidechainCaption = addCaption ("SIDECHAIN", { balanceKnob.getRight() - 60, balanceKnob.getBottom() - 9, 80, 12 }, true);
-    addCaption ("WAVE", { lfoDisplay.getX(), lfoDisplay.getBottom() + 10, lfoDisplay.getWidth(), 12 }, false);
-    addCaption ("SPEED", under (vantaSpeedKnob, -9, 6, 20), false);
-    addCaption ("MIX", under (mixKnob, -9, 6, 20), false);
-    addCaption ("TREMOLO", under (tremoloKnob, -10, 7, 20), false);
-    addCaption ("VIBRATO", under (vibratoKnob, -10, 7, 20), false);
-    addCaption ("PANNER", under (pannerKnob, -10, 7, 20), false);
-    addCaption ("VANTA", under (vantaButton, -20, 5, 40), false);
-
-    directCaption->onClick = [this] { setBalanceFromCaption (0.0f); };
-    sidechainCaption->onClick = [this] { setBalanceFromCaption (1.0f); };
-
-    const auto regular = trellis::TrellisLookAndFeel::getRegularTypeface();
-
-    const auto style = [&regular, this] (TrellisLabel& caption, float height, float horizontalScale)
-    {
-        addAndMakeVisible (caption);
-        caption.setJustificationType (juce::Justification::centred);
-        caption.setFont (juce::Font (regular).withHeight (height).withHorizontalScale (horizontalScale));
-        caption.setColour (juce::Label::textColourId, captionColour);
-    };
-
-    for (auto* caption : clickableCaptions)
-        style (*caption, 11.5f, 0.97f);
-
-    for (auto* caption : captions)
-    {
-        style (*caption, 13.5f, 0.95f);
-        caption->setInterceptsMouseClicks (false, false);
-    }
-
-    // 9. Tint the new captions for the current Balance.
-    lastBalanceValue = -1.0f;
-    updateBalanceLabelColours();
 }
 
-TrellisLabel* PlinthVantaPluginWindow::addCaption (const juce::String& text, juce::Rectangle<int> bounds, bool clickable)
+void PlinthVantaPluginWindow::animateGears (bool shouldAnimate)
 {
-    auto caption = std::make_unique<TrellisLabel> (juce::String(), text);
-    caption->setBounds (bounds);
-    return (clickable ? clickableCaptions : captions).add (std::move (caption));
-}
-
-void PlinthVantaPluginWindow::setBalanceFromCaption (float value)
-{
-    auto* parameter = processor->balance;
-    parameter->beginChangeGesture();
-    parameter->setValue (value);
-    parameter->sendValueChangedMessageToListeners (value);
-    parameter->endChangeGesture();
-}
-
-void PlinthVantaPluginWindow::updateBalanceLabelColours()
-{
-    const auto v = processor->balance->getValue();
-
-    if (v == lastBalanceValue)
-        return;
-
-    lastBalanceValue = v;
-
-    if (directCaption == nullptr || sidechainCaption == nullptr)
-        return;
-
-    const auto sidechainAmount = v > 0.5f ? (v - 0.5f) * 2.0f : 0.0f;
-    const auto directAmount = v < 0.5f ? 1.0f - 2.0f * v : 0.0f;
-
-    directCaption->setColour (juce::Label::textColourId, tintFor (directAmount));
-    sidechainCaption->setColour (juce::Label::textColourId, tintFor (sidechainAmount));
-}
-
-void PlinthVantaPluginWindow::applyLfoRateStep()
-{
-    lastSyncState = lfoSyncButton.getToggleState();
-
-    if (lastSyncState)
-    {
-        // One stop per tempo division. A value between two stops (from a host, a preset,
-        // automation or the free rate) plays the division below it, not the nearest one:
-        // the knob shows that one, as the parameter's text does.
-        lfoRateKnob.positionOfParameterValue = [] (double value)
-        {
-            const auto index = PlinthVantaParameterTexts::divisionIndex ((float) value);
-            return index < 0 ? value : (double) index * divisionStep;
-        };
-
-        lfoRateKnob.setRangeAndInterval (0.0, 1.0, divisionStep);
-    }
+    if (shouldAnimate)
+        startTimer (gearsTimer, gearsIntervalMs);
     else
-    {
-        lfoRateKnob.positionOfParameterValue = nullptr;
-        lfoRateKnob.setRangeAndInterval (0.0, 1.0, 1.0 / processor->lfoRate->getNumSteps());
-    }
+        stopTimer (gearsTimer);
+}
 
-    // the new steps moved the knob to the nearest one
-    if (! lfoRateKnob.mouseIsDown)
-        lfoRateKnob.showParameterValue ((double) processor->lfoRate->getValue());
+void PlinthVantaPluginWindow::advanceGears()
+{
+    gearsDisplay.setValue (processor->displayPhase.load() * 0.5 + 0.5, juce::dontSendNotification);
+
+    if (! gearsDisplay.showNameWhenIdle)
+        gearsDisplay.updateLabelText();
+}
+
+void PlinthVantaPluginWindow::mouseDown (const juce::MouseEvent& e)
+{
+    const auto position = e.getPosition();
+    const auto area = gearsOverlay.getBounds();
+
+    if (position.x >= area.getX() && position.x <= area.getRight()
+        && position.y >= area.getY() && position.y <= area.getBottom())
+        processor->clickSamplesEnabled.store (! processor->clickSamplesEnabled.load());
+
+    for (auto* knob : knobList)
+        if (knob->typeInBubble != nullptr)
+            knob->typeInBubble->startTimer (100);
 }
 
 //==============================================================================
@@ -383,13 +209,18 @@ void PlinthVantaPluginWindow::resyncControls()
             button->setToggleState (parameter->getValue() > 0.5f, juce::dontSendNotification);
 }
 
+void PlinthVantaPluginWindow::showLfoDisplayState (bool rebuildNow)
+{
+    lfoDisplay.setDisplayState (roundHalfToEven (processor->lfoWave->value.load()), processor->lfoPhase->getValue(), rebuildNow);
+}
+
 void PlinthVantaPluginWindow::timerCallback (int timerID)
 {
     switch (timerID)
     {
         case resyncTimer:
             resyncControls();
-            lfoDisplay.setDisplayState (roundHalfToEven (processor->lfoWave->value.load()), processor->lfoPhase->getValue(), false);
+            showLfoDisplayState (false);
 
             if (lfoSyncButton.getToggleState() != lastSyncState)
                 applyLfoRateStep();
@@ -399,36 +230,11 @@ void PlinthVantaPluginWindow::timerCallback (int timerID)
             break;
 
         case lockMarkTimer:
-        {
-            juce::StringArray locked;
-
-            {
-                const juce::ScopedLock lock (processor->getCallbackLock());
-                locked = processor->lockedParameters.names;
-            }
-
-            for (auto* knob : knobList)
-                if (knob->parameter != nullptr && locked.contains (knob->parameter->getName (50)))
-                    knob->setLocked (true);
-
-            for (auto* button : buttonList)
-                if (button->parameter != nullptr && locked.contains (button->parameter->getName (50)))
-                    lockButton (*button, true);
-
-            for (auto* parameter : displayParameters())
-                if (locked.contains (parameter->getName (50)))
-                    lfoDisplay.setLocked (true);
-
-            stopTimer (lockMarkTimer);
+            markLockedControls();
             break;
-        }
 
         case gearsTimer:
-            gearsDisplay.setValue (processor->displayPhase.load() * 0.5 + 0.5, juce::dontSendNotification);
-
-            if (! gearsDisplay.showNameWhenIdle)
-                gearsDisplay.updateLabelText();
-
+            advanceGears();
             break;
 
         default:
@@ -537,6 +343,30 @@ void PlinthVantaPluginWindow::changeListenerCallback (juce::ChangeBroadcaster* s
 }
 
 //==============================================================================
+void PlinthVantaPluginWindow::markLockedControls()
+{
+    juce::StringArray locked;
+
+    {
+        const juce::ScopedLock lock (processor->getCallbackLock());
+        locked = processor->lockedParameters.names;
+    }
+
+    for (auto* knob : knobList)
+        if (knob->parameter != nullptr && locked.contains (knob->parameter->getName (50)))
+            knob->setLocked (true);
+
+    for (auto* button : buttonList)
+        if (button->parameter != nullptr && locked.contains (button->parameter->getName (50)))
+            lockButton (*button, true);
+
+    for (auto* parameter : displayParameters())
+        if (locked.contains (parameter->getName (50)))
+            lfoDisplay.setLocked (true);
+
+    stopTimer (lockMarkTimer);
+}
+
 void PlinthVantaPluginWindow::setControlsLocked (bool shouldBeLocked)
 {
     for (auto* knob : knobList)
@@ -603,21 +433,6 @@ void PlinthVantaPluginWindow::storeLockedParameters()
     const juce::ScopedLock lock (processor->getCallbackLock());
     processor->lockedParameters.names = names;
     processor->lockedParameters.text = joined;
-}
-
-//==============================================================================
-void PlinthVantaPluginWindow::mouseDown (const juce::MouseEvent& e)
-{
-    const auto position = e.getPosition();
-    const auto area = gearsOverlay.getBounds();
-
-    if (position.x >= area.getX() && position.x <= area.getRight()
-        && position.y >= area.getY() && position.y <= area.getBottom())
-        processor->clickSamplesEnabled.store (! processor->clickSamplesEnabled.load());
-
-    for (auto* knob : knobList)
-        if (knob->typeInBubble != nullptr)
-            knob->typeInBubble->startTimer (100);
 }
 
 //==============================================================================

@@ -25,12 +25,21 @@ class PlinthVantaProcessor;
 
 /** The editor's content: one opaque 480 x 460 component that the editor shell scales.
 
-    Owns every widget and builds them (top bar, control panel, options menu), and is the
-    hub between them and the processor: it writes the parameters inside change gestures
-    when knobs and buttons move, pulls the parameters back into the controls every 55 ms,
-    keeps the processor's list of locked parameters, toggles the click samples when the
-    gears are clicked, drives the gears animation and rebuilds its widgets after the image
-    store re-rendered them for a new brightness or contrast.
+    Owns every widget and is the hub between them and the processor: it writes the
+    parameters inside change gestures when knobs and buttons move, pulls the parameters
+    back into the controls every 55 ms, keeps the processor's list of locked parameters,
+    toggles the click samples when the gears are clicked, drives the gears animation and
+    rebuilds its widgets after the image store re-rendered them for a new brightness or
+    contrast.
+
+    Its builders and handlers are members, each group in a source file of its own:
+    - PlinthVantaPluginWindow.cpp: construction, the image loader, the controls'
+      callbacks, the timers, the gears, the lock list and the re-render;
+    - PlinthVantaPluginWindowTopBar.cpp: the top bar and its handlers (social links,
+      previous/next, save, delete, the randomizer, notifications) and the options menu;
+    - PlinthVantaPluginWindowControlPanel.cpp: the control panel below it.
+    The window always builds the top bar before the panel: the top bar empties the knob
+    and button lists, the panel fills them.
 
     Message thread only. A re-render completes on the store's thread, which hands the
     rebuild to the message thread and never waits for it (see refreshImages).
@@ -60,47 +69,15 @@ public:
     PlinthVantaPluginWindow (PlinthVantaProcessor& processor, PlinthVantaEditor& editor);
     ~PlinthVantaPluginWindow() override;
 
+    //==============================================================================
+    // The window (PlinthVantaPluginWindow.cpp)
+
     void loadImages();
-    void loadTopBarImages();
-    void buildTopBar();
-    void buildPanel();
-    void buildOptionsMenu();
-
-    // The top bar's handlers.
-    void onPrevPresetClicked();
-    void onNextPresetClicked();
-    void showNotifications();
-    void showSocialMenu();
-    void openSocialLink (const juce::String& address);
-    void savePreset();
-    void savePresetChosen (const juce::File& file);
-    void deletePreset();
-    /** Acts on the preset that the question named, not on whatever is current by then. */
-    void deletePresetConfirmed (int result, const juce::String& namedPath);
-    void randomizeParameters();
-    juce::Random& getRandom() noexcept { return random; }
-
-    // The options menu: the Options button shows it, rebuilt, so its ticks are those of the
-    // moment of the click. Each item carries one of the actions below.
-    void showOptionsMenu();
-    void toggleAnimation();
-    void toggleSidechain();
-    /** Writes the opposite of the tick the menu showed, whatever the file holds by now. */
-    void toggleNotifications (bool tickShown);
-    void toggleLeftHandedMouse();
-    void toggleGpuAcceleration();
-    void setBrightnessFromMenu (float value);
-    void setContrastFromMenu (float value);
-    void resetBrightnessContrast();
-    void setWindowScaleFromMenu (double value);
-    void openWebPageFromMenu();
-    void showAboutFromMenu();
 
     /** Re-renders the store's images for the processor's brightness and contrast behind
         the loading overlay, then rebuilds the top bar and the panel. */
     void refreshImages();
 
-    void updateBalanceLabelColours();
     void storeLockedParameters();
 
     /** Turns the GPU renderer on or off for the window. */
@@ -122,6 +99,51 @@ public:
     void newOpenGLContextCreated() override {}
     void renderOpenGL() override {}
     void openGLContextClosing() override {}
+
+    //==============================================================================
+    // The top bar (PlinthVantaPluginWindowTopBar.cpp)
+
+    void buildTopBar();
+    void onPrevPresetClicked();
+    void onNextPresetClicked();
+    void showNotifications();
+    void showSocialMenu();
+    void openSocialLink (const juce::String& address);
+    void savePreset();
+    void savePresetChosen (const juce::File& file);
+    void deletePreset();
+    /** Acts on the preset that the question named, not on whatever is current by then. */
+    void deletePresetConfirmed (int result, const juce::String& namedPath);
+    void randomizeParameters();
+    juce::Random& getRandom() noexcept { return random; }
+
+    //==============================================================================
+    // The control panel (PlinthVantaPluginWindowControlPanel.cpp)
+
+    void buildPanel();
+    void updateBalanceLabelColours();
+    /** The DIRECT and SIDECHAIN click actions: "Balance" to 0 or 1 in one gesture. */
+    void setBalanceFromCaption (float value);
+
+    //==============================================================================
+    // The options menu (PlinthVantaPluginWindowTopBar.cpp): the Options button shows
+    // it, rebuilt, so its ticks are those of the moment of the click. Each item carries one
+    // of the actions below.
+
+    void buildOptionsMenu();
+    void showOptionsMenu();
+    void toggleAnimation();
+    void toggleSidechain();
+    /** Writes the opposite of the tick the menu showed, whatever the file holds by now. */
+    void toggleNotifications (bool tickShown);
+    void toggleLeftHandedMouse();
+    void toggleGpuAcceleration();
+    void setBrightnessFromMenu (float value);
+    void setContrastFromMenu (float value);
+    void resetBrightnessContrast();
+    void setWindowScaleFromMenu (double value);
+    void openWebPageFromMenu();
+    void showAboutFromMenu();
 
     // What the panel holds, for the tests and the benchmarks to look at.
     const juce::Array<trellis::TrellisKnob*>& getKnobList() const noexcept     { return knobList; }
@@ -160,23 +182,32 @@ public:
     trellis::TrellisTopBox& getPresetFrame() noexcept                          { return presetFrame; }
     trellis::TrellisTopBox& getButtonFrame() noexcept                          { return buttonFrame; }
 
-    /** The DIRECT and SIDECHAIN click actions: "Balance" to 0 or 1 in one gesture. */
-    void setBalanceFromCaption (float value);
-
 private:
+    // the window
     void completeImageRefresh();
     void resyncControls();
-    void applyLfoRateStep();
+    void showLfoDisplayState (bool rebuildNow);
+    void markLockedControls();
     void setControlsLocked (bool shouldBeLocked);
     /** The parameters that the oscillator display edits, and locks: "LFO Wave", "LFO Phase". */
     std::array<juce::RangedAudioParameter*, 2> displayParameters() const;
     static void lockButton (trellis::TrellisButton& button, bool shouldBeLocked);
     static juce::AudioProcessorParameter* parameterOf (juce::Slider* slider);
     static juce::AudioProcessorParameter* parameterOf (juce::Button* button);
+    /** An embedded SVG in the menus' text colour, for the social-link and options menus. */
+    static std::unique_ptr<juce::Drawable> menuIcon (const char* svg, int size);
+
+    // the gears, which the panel places first
+    void placeGears();
+    void animateGears (bool shouldAnimate);
+    void advanceGears();
+
+    // the control panel
     void placeKnob (trellis::TrellisKnob& knob, juce::RangedAudioParameter* parameter, const juce::Image& strip, int x, int y);
     void placeButton (trellis::TrellisButton& button, juce::RangedAudioParameter* parameter,
                       const juce::Image& normal, const juce::Image& toggled, int x, int y);
     TrellisLabel* addCaption (const juce::String& text, juce::Rectangle<int> bounds, bool clickable);
+    void applyLfoRateStep();
 
     trellis::LoadingOverlay loadingOverlay;
     AboutWindow aboutWindow;
@@ -202,6 +233,7 @@ private:
     trellis::TrellisTopNotificationAmount notificationBadge;
     trellis::ComboboxSubmenu presetBox;
 
+    // the control panel
     juce::Array<trellis::TrellisKnob*> knobList;
     trellis::TrellisKnob lfoRateKnob { "LFO Rate" }, balanceKnob { "Balance" }, vibratoKnob { "Vibrato" },
         tremoloKnob { "Tremolo" }, pannerKnob { "Panner" }, vantaSpeedKnob { "Vanta Speed" }, mixKnob { "Mix" };
@@ -225,10 +257,12 @@ private:
     TrellisLabel* sidechainCaption = nullptr;
     float lastBalanceValue = -1.0f;
 
+    // the gears
     juce::Image gearsBoxImage;
     trellis::TrellisKnob gearsDisplay { "Gears" };
     juce::ImageComponent gearsOverlay;
 
+    // the window
     GlobalSettings windowSettings;
     PlinthVantaProcessor* processor = nullptr;
     PlinthVantaEditor* editor = nullptr;

@@ -24,22 +24,6 @@ const juce::Colour titleColour (0xffd2d2d2);
 const juce::Colour topBoxFillColour (0xff232323);
 const juce::Colour topBoxOutlineColour (0xff0a0a0b);
 const juce::Colour topBoxEdgeColour (0xb2333535);
-const juce::Colour menuIconColour (0xff202020);  // the menus' text colour
-
-std::unique_ptr<juce::Drawable> menuIcon (const char* svg, int size)
-{
-    auto icon = juce::Drawable::createFromImageData (svg, (size_t) size);
-
-    if (icon != nullptr)
-        icon->replaceColour (juce::Colours::black, menuIconColour);
-
-    return icon;
-}
-
-juce::Image decodeImage (const char* data, int size)
-{
-    return juce::ImageFileFormat::loadFrom (data, (size_t) size);
-}
 
 void styleTopBox (trellis::TrellisTopBox& box)
 {
@@ -49,28 +33,6 @@ void styleTopBox (trellis::TrellisTopBox& box)
     box.repaint();
 }
 } // namespace
-
-void PlinthVantaPluginWindow::loadTopBarImages()
-{
-    // the dimmer drawing of each pair is the normal image, the brighter one the pressed one;
-    // Bypass is dark while bypassed and bright while the effect runs
-    prevNormalImage = decodeImage (PlinthVantaArtwork::prev_off_2x_png, PlinthVantaArtwork::prev_off_2x_pngSize);
-    prevPressedImage = decodeImage (PlinthVantaArtwork::prev_on_2x_png, PlinthVantaArtwork::prev_on_2x_pngSize);
-    nextNormalImage = decodeImage (PlinthVantaArtwork::next_off_2x_png, PlinthVantaArtwork::next_off_2x_pngSize);
-    nextPressedImage = decodeImage (PlinthVantaArtwork::next_on_2x_png, PlinthVantaArtwork::next_on_2x_pngSize);
-    saveNormalImage = decodeImage (PlinthVantaArtwork::save_off_2x_png, PlinthVantaArtwork::save_off_2x_pngSize);
-    savePressedImage = decodeImage (PlinthVantaArtwork::save_on_2x_png, PlinthVantaArtwork::save_on_2x_pngSize);
-    deleteNormalImage = decodeImage (PlinthVantaArtwork::delete_off_2x_png, PlinthVantaArtwork::delete_off_2x_pngSize);
-    deletePressedImage = decodeImage (PlinthVantaArtwork::delete_on_2x_png, PlinthVantaArtwork::delete_on_2x_pngSize);
-    randomNormalImage = decodeImage (PlinthVantaArtwork::random_off_2x_png, PlinthVantaArtwork::random_off_2x_pngSize);
-    randomPressedImage = decodeImage (PlinthVantaArtwork::random_on_2x_png, PlinthVantaArtwork::random_on_2x_pngSize);
-    bellNormalImage = decodeImage (PlinthVantaArtwork::bell_off_2x_png, PlinthVantaArtwork::bell_off_2x_pngSize);
-    bellPressedImage = decodeImage (PlinthVantaArtwork::bell_on_2x_png, PlinthVantaArtwork::bell_on_2x_pngSize);
-    moreNormalImage = decodeImage (PlinthVantaArtwork::more_off_2x_png, PlinthVantaArtwork::more_off_2x_pngSize);
-    morePressedImage = decodeImage (PlinthVantaArtwork::more_on_2x_png, PlinthVantaArtwork::more_on_2x_pngSize);
-    bypassNormalImage = decodeImage (PlinthVantaArtwork::bypass_off_2x_png, PlinthVantaArtwork::bypass_off_2x_pngSize);
-    bypassToggledImage = decodeImage (PlinthVantaArtwork::bypass_on_2x_png, PlinthVantaArtwork::bypass_on_2x_pngSize);
-}
 
 void PlinthVantaPluginWindow::buildTopBar()
 {
@@ -383,8 +345,9 @@ void PlinthVantaPluginWindow::randomizeParameters()
             button->setToggleState (random.nextBool(), juce::sendNotificationSync);
 
     resyncControls();
-    lfoDisplay.setDisplayState (juce::roundToInt (processor->lfoWave->value.load()), processor->lfoPhase->getValue(), false);
+    showLfoDisplayState (false);
 }
+
 
 //==============================================================================
 namespace
@@ -491,11 +454,7 @@ void PlinthVantaPluginWindow::toggleAnimation()
     const auto animate = ! processor->animation.load();
     processor->animation.store (animate);
     processor->saveGuiSettings();
-
-    if (animate)
-        startTimer (gearsTimer, gearsIntervalMs);
-    else
-        stopTimer (gearsTimer);
+    animateGears (animate);
 }
 
 void PlinthVantaPluginWindow::toggleSidechain()

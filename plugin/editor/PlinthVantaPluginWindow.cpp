@@ -2,7 +2,7 @@
 // controls' callbacks that write the parameters, the timers that pull them back and
 // animate the gears, the gears and their click-sample switch, the lock list and the
 // brightness/contrast rebuild. Its builders and handlers live beside it:
-// PlinthVantaPluginWindowTopBar.cpp and PlinthVantaPluginWindowControlPanel.cpp.
+// PlinthVantaPluginWindowTopBar.cpp, ...ControlPanel.cpp and ...OptionsMenu.cpp.
 
 #include "plugin/editor/PlinthVantaPluginWindow.h"
 

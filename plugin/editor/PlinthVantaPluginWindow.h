@@ -36,8 +36,9 @@ class PlinthVantaProcessor;
     - PlinthVantaPluginWindow.cpp: construction, the image loader, the controls'
       callbacks, the timers, the gears, the lock list and the re-render;
     - PlinthVantaPluginWindowTopBar.cpp: the top bar and its handlers (social links,
-      previous/next, save, delete, the randomizer, notifications) and the options menu;
-    - PlinthVantaPluginWindowControlPanel.cpp: the control panel below it.
+      previous/next, save, delete, the randomizer, notifications);
+    - PlinthVantaPluginWindowControlPanel.cpp: the control panel below it;
+    - PlinthVantaPluginWindowOptionsMenu.cpp: the options menu and its actions.
     The window always builds the top bar before the panel: the top bar empties the knob
     and button lists, the panel fills them.
 
@@ -126,7 +127,7 @@ public:
     void setBalanceFromCaption (float value);
 
     //==============================================================================
-    // The options menu (PlinthVantaPluginWindowTopBar.cpp): the Options button shows
+    // The options menu (PlinthVantaPluginWindowOptionsMenu.cpp): the Options button shows
     // it, rebuilt, so its ticks are those of the moment of the click. Each item carries one
     // of the actions below.
 

@@ -4,10 +4,10 @@
 
 #include "plugin/HostTransport.h"
 #include "plugin/PlinthVantaBuses.h"
+#include "plugin/PlinthVantaConstants.h"
 #include "plugin/PlinthVantaIdentity.h"
 #include "trellis/audio/MakerSettingsKeys.h"
 #include "trellis/audio/ProtectedLiteral.h"
-#include "trellis/audio/SharedConstants.h"
 #include "trellis/gui/SharedData.h"
 #include "trellis/gui/TrellisLookAndFeel.h"
 
@@ -32,7 +32,7 @@ PlinthVantaProcessor::PlinthVantaProcessor()
     : juce::AudioProcessor (buses()),
       TrellisProcessor (PlinthVantaIdentity::name),
       juce::Thread (PlinthVantaIdentity::name + juce::String (TRELLIS_PROTECTED_LITERAL (" Services"))),
-      notifications (trellis::constants::productIdentifier, PlinthVantaIdentity::version),
+      notifications (PlinthVantaConstants::productIdentifier, PlinthVantaIdentity::version),
       imageStore (SharedData::getInstance())
 {
     setCurrentPresetPath (TRELLIS_PROTECTED_LITERAL ("Init"));

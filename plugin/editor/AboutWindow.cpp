@@ -1,8 +1,8 @@
 #include "plugin/editor/AboutWindow.h"
 
+#include "plugin/PlinthVantaConstants.h"
 #include "plugin/PlinthVantaIdentity.h"
 #include "trellis/audio/ProtectedLiteral.h"
-#include "trellis/audio/SharedConstants.h"
 #include "trellis/gui/ComponentFades.h"
 #include "trellis/gui/TrellisLookAndFeel.h"
 
@@ -38,7 +38,7 @@ juce::String AboutWindow::getVersionLine()
    #endif
 
     return juce::String (TRELLIS_PROTECTED_LITERAL ("Version ")) + PlinthVantaIdentity::version + platform
-           + trellis::constants::versionSuffix + ")";
+           + PlinthVantaConstants::versionSuffix + ")";
 }
 
 void AboutWindow::placeLabel (juce::Label& label, juce::Rectangle<int> bounds, const juce::Font& font,

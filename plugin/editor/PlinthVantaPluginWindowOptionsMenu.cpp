@@ -5,11 +5,11 @@
 
 #include "plugin/editor/PlinthVantaPluginWindow.h"
 
+#include "plugin/PlinthVantaConstants.h"
 #include "plugin/PlinthVantaProcessor.h"
 #include "plugin/editor/PlinthVantaEditor.h"
 #include "trellis/audio/MakerSettingsKeys.h"
 #include "trellis/audio/ProtectedLiteral.h"
-#include "trellis/audio/SharedConstants.h"
 #include "trellis/gui/DesktopLauncher.h"
 
 #include <PlinthVantaArtwork.h>
@@ -196,7 +196,7 @@ void PlinthVantaPluginWindow::setWindowScaleFromMenu (double value)
 void PlinthVantaPluginWindow::openWebPageFromMenu()
 {
     // a browser that fails to start is not worth a message
-    trellis::DesktopLauncher::get().openWebAddress (trellis::constants::webPageAddress);
+    trellis::DesktopLauncher::get().openWebAddress (PlinthVantaConstants::webPageAddress);
 }
 
 void PlinthVantaPluginWindow::showAboutFromMenu()

@@ -37,6 +37,11 @@ TEST (SharedImageStore, HoldsTheTenImagesAtTheirSizes)
     EXPECT_EQ (store->gearsImage.getHeight() / 280, 100);
 }
 
+TEST (SharedImageStore, ItsThreadIsNamedAfterTheProduct)
+{
+    EXPECT_EQ (SharedData::getInstance()->getThreadName(), "Plinth VantaGraphicUpdate");
+}
+
 TEST (SharedImageStore, IsSharedWhileHeldAndDecodedAgainAfterTheLastRelease)
 {
     std::weak_ptr<SharedData> first;

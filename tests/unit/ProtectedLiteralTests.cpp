@@ -1,7 +1,7 @@
+#include "plugin/PlinthVantaConstants.h"
 #include "trellis/audio/KeyedStringDecoder.h"
 #include "trellis/audio/MakerSettingsKeys.h"
 #include "trellis/audio/ProtectedLiteral.h"
-#include "trellis/audio/SharedConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -155,10 +155,10 @@ TEST (ProtectedLiteral, SettingsKeysReadTheSameTextAtEveryPlace)
 
 TEST (ProtectedLiteral, SharedConstantsHaveTheirLengths)
 {
-    EXPECT_EQ (trellis::constants::productIdentifier.length(), 11);
-    EXPECT_EQ (trellis::constants::webPageAddress.length(), 57);
-    EXPECT_TRUE (trellis::constants::webPageAddress.startsWith ("https://"));
-    EXPECT_EQ (trellis::constants::versionSuffix.length(), 4);
+    EXPECT_EQ (PlinthVantaConstants::productIdentifier, "PlinthVanta") << "what the news service knows the product by";
+    EXPECT_EQ (PlinthVantaConstants::webPageAddress.length(), 57);
+    EXPECT_TRUE (PlinthVantaConstants::webPageAddress.startsWith ("https://"));
+    EXPECT_EQ (PlinthVantaConstants::versionSuffix.length(), 4);
 }
 
 TEST (PositiveModulo, GivesTheRemainderByTheMagnitude)

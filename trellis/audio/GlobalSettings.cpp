@@ -3,6 +3,7 @@
 #include "trellis/audio/AtomicFileWriter.h"
 #include "trellis/audio/BoundedFileReader.h"
 #include "trellis/audio/DataFolder.h"
+#include "trellis/audio/ProductIdentity.h"
 #include "trellis/audio/ProtectedLiteral.h"
 #include "trellis/audio/XmlText.h"
 
@@ -12,7 +13,6 @@
 
 namespace
 {
-const juce::String productDisplayName { "Plinth Vanta" };
 const juce::String makerDisplayName { "Brightmoss" };
 const juce::String settingsSubPath { "/Settings" };
 const juce::String tempSubPath { "/Temp" };
@@ -25,7 +25,7 @@ const juce::String pluginRootTagSuffix { "_GLOBAL_SETTINGS" };
 } // namespace
 
 GlobalSettings::GlobalSettings()
-    : productName (productDisplayName.removeCharacters (" ")),
+    : productName (juce::String (trellis::productIdentity().name).removeCharacters (" ")),
       makerName (makerDisplayName.removeCharacters (" "))
 {
 }

@@ -1,16 +1,15 @@
 #include "trellis/gui/LockMenuIcons.h"
 
-#include <PlinthVantaArtwork.h>
+#include "trellis/gui/ProductArtwork.h"
 
 namespace trellis
 {
 
 std::unique_ptr<juce::Drawable> makePadlockIcon (bool closed, juce::Colour colour)
 {
-    auto icon = closed ? juce::Drawable::createFromImageData (PlinthVantaArtwork::locksolid_svg,
-                                                              (size_t) PlinthVantaArtwork::locksolid_svgSize)
-                       : juce::Drawable::createFromImageData (PlinthVantaArtwork::unlocksolid_svg,
-                                                              (size_t) PlinthVantaArtwork::unlocksolid_svgSize);
+    const auto& picture = closed ? productArtwork().lockedIcon : productArtwork().unlockedIcon;
+    auto icon = juce::Drawable::createFromImageData (picture.data, (size_t) picture.size);
+
     if (icon != nullptr)
         icon->replaceColour (juce::Colours::black, colour);
 

@@ -2,9 +2,8 @@
 
 #include "trellis/audio/ProtectedLiteral.h"
 #include "trellis/gui/DesktopLauncher.h"
+#include "trellis/gui/ProductArtwork.h"
 #include "trellis/gui/TrellisLookAndFeel.h"
-
-#include <PlinthVantaArtwork.h>
 
 namespace trellis
 {
@@ -59,12 +58,10 @@ void NotificationList::NotificationEntry::setContent (const juce::String& title,
     else
         iconKind = 2;
 
-    const char* const pictures[] = { PlinthVantaArtwork::download_svg, PlinthVantaArtwork::mehblank_svg,
-                                     PlinthVantaArtwork::newspaper_svg };
-    const int sizes[] = { PlinthVantaArtwork::download_svgSize, PlinthVantaArtwork::mehblank_svgSize,
-                          PlinthVantaArtwork::newspaper_svgSize };
+    const auto& artwork = productArtwork();
+    const EmbeddedFile* const pictures[] = { &artwork.updateIcon, &artwork.quietIcon, &artwork.newsIcon };
 
-    icon = juce::Drawable::createFromImageData (pictures[iconKind], (size_t) sizes[iconKind]);
+    icon = juce::Drawable::createFromImageData (pictures[iconKind]->data, (size_t) pictures[iconKind]->size);
 
     if (icon != nullptr)
     {

@@ -3,7 +3,8 @@
 #include "trellis/gui/BrightnessContrast.h"
 #include "trellis/gui/DecodeBudget.h"
 
-#include <PlinthVantaArtwork.h>
+#include "trellis/audio/ProductIdentity.h"
+#include "trellis/gui/ProductArtwork.h"
 
 #include <atomic>
 #include <optional>
@@ -13,28 +14,13 @@
 
 namespace
 {
-struct EmbeddedImage
-{
-    const char* data;
-    int size;
-};
+using EmbeddedImage = trellis::EmbeddedFile;
 
-// The decode order, which is also the order of the members.
+// The decode order, which is also the order of the members: the product's table.
 const std::array<EmbeddedImage, SharedData::numImages>& embeddedImages()
 {
-    static const std::array<EmbeddedImage, SharedData::numImages> images { {
-        { PlinthVantaArtwork::background_png, PlinthVantaArtwork::background_pngSize },
-        { PlinthVantaArtwork::main_knob_png, PlinthVantaArtwork::main_knob_pngSize },
-        { PlinthVantaArtwork::knob_bipolar_png, PlinthVantaArtwork::knob_bipolar_pngSize },
-        { PlinthVantaArtwork::speed_knob_png, PlinthVantaArtwork::speed_knob_pngSize },
-        { PlinthVantaArtwork::small_knob1_png, PlinthVantaArtwork::small_knob1_pngSize },
-        { PlinthVantaArtwork::sidechain_on_png, PlinthVantaArtwork::sidechain_on_pngSize },
-        { PlinthVantaArtwork::sidechain_off_png, PlinthVantaArtwork::sidechain_off_pngSize },
-        { PlinthVantaArtwork::stop_png, PlinthVantaArtwork::stop_pngSize },
-        { PlinthVantaArtwork::start_png, PlinthVantaArtwork::start_pngSize },
-        { PlinthVantaArtwork::gears_jpg, PlinthVantaArtwork::gears_jpgSize },
-    } };
-    return images;
+    static_assert (trellis::ProductArtwork::numStoreImages == SharedData::numImages);
+    return trellis::productArtwork().storeImages;
 }
 
 /** An embedded image's bytes that call a hook once, just before the read that reaches their
@@ -121,7 +107,7 @@ struct SharedData::ThreadedRender
 };
 
 SharedData::SharedData()
-    : juce::Thread ("Plinth Vanta" + juce::String ("GraphicUpdate"))
+    : juce::Thread (juce::String (trellis::productIdentity().name) + "GraphicUpdate")
 {
 }
 

@@ -2,8 +2,7 @@
 
 #include "trellis/gui/MouseModifiers.h"
 #include "trellis/gui/ParameterLock.h"
-
-#include <PlinthVantaArtwork.h>
+#include "trellis/gui/ProductArtwork.h"
 
 namespace trellis
 {
@@ -14,7 +13,7 @@ constexpr int pushReleaseMilliseconds = 80;
 } // namespace
 
 TrellisButton::TrellisButton()
-    : lockIcon (juce::ImageCache::getFromMemory (PlinthVantaArtwork::lock_png, PlinthVantaArtwork::lock_pngSize))
+    : lockIcon (juce::ImageCache::getFromMemory (productArtwork().lockMark.data, productArtwork().lockMark.size))
 {
     lockIndicator.setVisible (false);
     lockIndicator.setImage (lockIcon, juce::RectanglePlacement::centred);

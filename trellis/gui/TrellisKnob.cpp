@@ -3,8 +3,7 @@
 #include "trellis/gui/ComponentFades.h"
 #include "trellis/gui/MouseModifiers.h"
 #include "trellis/gui/ParameterLock.h"
-
-#include <PlinthVantaArtwork.h>
+#include "trellis/gui/ProductArtwork.h"
 
 #include <cmath>
 
@@ -33,7 +32,7 @@ int roundHalfAwayFromZero (float value)
 //==============================================================================
 TrellisKnob::TrellisKnob (const juce::String& name)
     : juce::Slider (name),
-      lockIcon (juce::ImageCache::getFromMemory (PlinthVantaArtwork::lock_png, PlinthVantaArtwork::lock_pngSize)),
+      lockIcon (juce::ImageCache::getFromMemory (productArtwork().lockMark.data, productArtwork().lockMark.size)),
       labelFont ("TrellisKnob", "Regular", 14.0f)
 {
     lockIndicator.setVisible (false);

@@ -1,6 +1,6 @@
 #include "trellis/gui/TrellisLookAndFeel.h"
 
-#include <PlinthVantaArtwork.h>
+#include "trellis/gui/ProductArtwork.h"
 
 namespace trellis
 {
@@ -69,15 +69,15 @@ void TrellisLookAndFeel::setColourScheme()
 
 juce::Typeface::Ptr TrellisLookAndFeel::getRegularTypeface()
 {
-    static const juce::Typeface::Ptr regular = makeTypeface (PlinthVantaArtwork::OpenSansRegular_ttf,
-                                                             PlinthVantaArtwork::OpenSansRegular_ttfSize);
+    static const juce::Typeface::Ptr regular = makeTypeface (productArtwork().regularTypeface.data,
+                                                             productArtwork().regularTypeface.size);
     return regular;
 }
 
 juce::Typeface::Ptr TrellisLookAndFeel::getBoldTypeface()
 {
-    static const juce::Typeface::Ptr bold = makeTypeface (PlinthVantaArtwork::OpenSansBold_ttf,
-                                                          PlinthVantaArtwork::OpenSansBold_ttfSize);
+    static const juce::Typeface::Ptr bold = makeTypeface (productArtwork().boldTypeface.data,
+                                                          productArtwork().boldTypeface.size);
     return bold;
 }
 
@@ -379,8 +379,8 @@ juce::Font TrellisLookAndFeel::getSliderPopupFont (juce::Slider&)
 //==============================================================================
 void TrellisLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool)
 {
-    auto corner = juce::Drawable::createFromImageData (PlinthVantaArtwork::corner_svg,
-                                                       (size_t) PlinthVantaArtwork::corner_svgSize);
+    auto corner = juce::Drawable::createFromImageData (productArtwork().cornerResizer.data,
+                                                       (size_t) productArtwork().cornerResizer.size);
 
     if (corner == nullptr)
         return;

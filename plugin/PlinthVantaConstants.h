@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/PlinthVantaIdentity.h"
 #include "trellis/audio/ProtectedLiteral.h"
 
 #include <juce_core/juce_core.h>
@@ -10,11 +11,11 @@
     is registered after its literal's exit handler).
 */
 
-namespace trellis::constants
+namespace PlinthVantaConstants
 {
 
-/** Names the product towards the news service. */
-static const juce::String productIdentifier { TRELLIS_PROTECTED_LITERAL ("PlinthVanta") };
+/** Names the product towards the news service: its file name, as the build declares it. */
+static const juce::String productIdentifier { TRELLIS_PROTECTED_LITERAL (PlinthVantaIdentity::fileName) };
 
 /** The product's page on the maker's web site. */
 static const juce::String webPageAddress { TRELLIS_PROTECTED_LITERAL ("https://www.brightmoss.example/plugins/plinth-vanta/about") };
@@ -22,4 +23,4 @@ static const juce::String webPageAddress { TRELLIS_PROTECTED_LITERAL ("https://w
 /** Ends the version line of the About window. */
 static const juce::String versionSuffix { TRELLIS_PROTECTED_LITERAL (" x64") };
 
-} // namespace trellis::constants
+} // namespace PlinthVantaConstants

@@ -81,6 +81,8 @@ void PlinthVantaEngine::resizeScratchBuffers (int numSamples)
 
     if (controls.getNumChannels() != numControls || controls.getNumSamples() != numSamples)
         controls.setSize (numControls, numSamples, false, false, true);
+
+    driftGains.resize ((size_t) juce::jmax (0, numSamples));
 }
 
 void PlinthVantaEngine::reset() noexcept
@@ -316,8 +318,20 @@ void PlinthVantaEngine::fillControls (int numSamples) noexcept
     mainVibrato.fillReadPositions (v, controls.getWritePointer (mainDelayPosition), numSamples);
     sideVibrato.fillReadPositions (vSide, controls.getWritePointer (sideDelayPosition), numSamples);
 
-    mainDrift.modulator.fillGains (controls.getWritePointer (mainDriftLeft), controls.getWritePointer (mainDriftRight), numSamples);
-    sideDrift.modulator.fillGains (controls.getWritePointer (sideDriftLeft), controls.getWritePointer (sideDriftRight), numSamples);
+    DriftModulator::fillGains (mainDrift.modulator, sideDrift.modulator, driftGains.data(), numSamples);
+
+    auto* mainLeft = controls.getWritePointer (mainDriftLeft);
+    auto* mainRight = controls.getWritePointer (mainDriftRight);
+    auto* sideLeft = controls.getWritePointer (sideDriftLeft);
+    auto* sideRight = controls.getWritePointer (sideDriftRight);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        mainLeft[i] = driftGains[(size_t) i].lane0();
+        mainRight[i] = driftGains[(size_t) i].lane1();
+        sideLeft[i] = driftGains[(size_t) i].lane2();
+        sideRight[i] = driftGains[(size_t) i].lane3();
+    }
 }
 
 void PlinthVantaEngine::processBypassed (const Block& block) noexcept

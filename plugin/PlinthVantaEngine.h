@@ -11,6 +11,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <vector>
 
 class ClickPlayer;
 
@@ -128,6 +129,7 @@ public:
     SoftBypass softBypass;
 
     juce::AudioBuffer<float> wetBuffer, dryBuffer, sidechainBuffer, controls;
+    std::vector<FloatLanes> driftGains;
     double sampleRate = 44100.0;
 
 private:

@@ -1,5 +1,7 @@
 #include "plugin/dsp/DriftModulator.h"
 
+#include "plugin/dsp/RampLanes.h"
+
 DriftModulator::DriftModulator()
 {
     gainLeft.setTarget (1.0f);
@@ -33,4 +35,53 @@ void DriftModulator::prepareDriftModulator (double sampleRate) noexcept
     gainLeft.reset();
     gainRight.reset();
     amount.reset();
+}
+
+void DriftModulator::fillGains (DriftModulator& first, DriftModulator& second, FloatLanes* gains, int numSamples) noexcept
+{
+    const auto gliding = [] (const DriftModulator& d)
+    {
+        return d.amount.isGliding() || d.leftLfo.amount.isGliding() || d.rightLfo.amount.isGliding();
+    };
+
+    if (gliding (first) || gliding (second))
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float left1, right1, left2, right2;
+            first.nextGains (left1, right1);
+            second.nextGains (left2, right2);
+            gains[i] = FloatLanes::of (left1, right1, left2, right2);
+        }
+
+        return;
+    }
+
+    // The amounts have settled: a ramp that has arrived gives its target. The four channels
+    // then take the same steps, lane by lane.
+    WavetableLfo::Lanes lfos ({ &first.leftLfo, &first.rightLfo, &second.leftLfo, &second.rightLfo });
+    RampLanes ramps ({ &first.gainLeft, &first.gainRight, &second.gainLeft, &second.gainRight });
+    const auto amounts = FloatLanes::pairs (first.amount.target, second.amount.target);
+    const auto noise = FloatLanes::of (0.0096f, 0.0088f, 0.0096f, 0.0088f);
+    const auto one = FloatLanes::broadcast (1.0f);
+
+    // the generators in locals: the gains written could otherwise be their memory
+    auto firstRandom = first.random, secondRandom = second.random;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // each generator draws for its left channel first
+        const auto r1 = firstRandom.nextFloat();
+        const auto r2 = firstRandom.nextFloat();
+        const auto r3 = secondRandom.nextFloat();
+        const auto r4 = secondRandom.nextFloat();
+
+        ramps.setTarget (one - (lfos.nextAtSettledAmount() + FloatLanes::of (r1, r2, r3, r4) * noise) * amounts);
+        gains[i] = ramps.next();
+    }
+
+    first.random = firstRandom;
+    second.random = secondRandom;
+    lfos.store();
+    ramps.store();
 }

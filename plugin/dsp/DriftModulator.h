@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/dsp/FloatLanes.h"
 #include "plugin/dsp/LcgRandom.h"
 #include "plugin/dsp/WavetableLfo.h"
 
@@ -40,32 +41,10 @@ public:
         rightGain = gainRight.next();
     }
 
-    /** The channel gains of the next numSamples samples. */
-    void fillGains (float* leftGains, float* rightGains, int numSamples) noexcept
-    {
-        if (amount.isGliding() || leftLfo.amount.isGliding() || rightLfo.amount.isGliding())
-        {
-            for (int i = 0; i < numSamples; ++i)
-                nextGains (leftGains[i], rightGains[i]);
-
-            return;
-        }
-
-        // the amounts have settled: a ramp that has arrived gives its target
-        const auto m = amount.target;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto r1 = random.nextFloat();
-            gainLeft.setTarget (1.0f - (leftLfo.nextWavetableValueAtSettledAmount() + r1 * 0.0096f) * m);
-
-            const auto r2 = random.nextFloat();
-            gainRight.setTarget (1.0f - (rightLfo.nextWavetableValueAtSettledAmount() + r2 * 0.0088f) * m);
-
-            leftGains[i] = gainLeft.next();
-            rightGains[i] = gainRight.next();
-        }
-    }
+    /** The channel gains of two modulators side by side, for numSamples samples: per sample
+        four lanes, first's left and right and second's left and right, each what nextGains
+        gives for its modulator. */
+    static void fillGains (DriftModulator& first, DriftModulator& second, FloatLanes* gains, int numSamples) noexcept;
 
     float gain = 1.0f;
     LcgRandom random;

@@ -41,9 +41,29 @@ void WavetableLfo::setWavetableRateDirect (float hz) noexcept
 
 void WavetableLfo::fillRandomLevels() noexcept
 {
-    const auto first = 2.0f * random.nextFloat() - 1.0f;
-    const auto second = 2.0f * random.nextFloat() - 1.0f;
+    firstLevel = 2.0f * random.nextFloat() - 1.0f;
+    secondLevel = 2.0f * random.nextFloat() - 1.0f;
+}
 
-    std::fill (table.begin(), table.begin() + tableSize / 2, first);
-    std::fill (table.begin() + tableSize / 2, table.end(), second);
+//==============================================================================
+WavetableLfo::Lanes::Cycle WavetableLfo::Lanes::startNextCycles (std::array<WavetableLfo*, 4> units, FloatLanes position) noexcept
+{
+    alignas (16) float positions[4];
+    position.store (positions);
+
+    for (size_t k = 0; k < 4; ++k)
+    {
+        auto& unit = *units[k];
+        unit.position = positions[k];
+
+        if (unit.position >= unit.tableLength)
+            unit.startNextCycle();
+    }
+
+    auto gather = [&units] (float WavetableLfo::*field)
+    {
+        return FloatLanes::of (units[0]->*field, units[1]->*field, units[2]->*field, units[3]->*field);
+    };
+
+    return { gather (&WavetableLfo::position), gather (&WavetableLfo::firstLevel), gather (&WavetableLfo::secondLevel) };
 }

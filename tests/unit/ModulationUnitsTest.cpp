@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -25,6 +27,10 @@ juce::AudioBuffer<float> filledBuffer (int channels, int samples, float value)
 
 // A test signal without repeats, so that a delay shows as an exact shift.
 float signalAt (int i) { return (float) ((i * 7919) % 1000) / 1000.0f - 0.5f; }
+
+// Floats compared by their bits: a block method must give the per-sample method's values
+// exactly, down to the sign of a zero.
+std::uint32_t bitsOf (float x) { return std::bit_cast<std::uint32_t> (x); }
 } // namespace
 
 //==============================================================================
@@ -259,6 +265,89 @@ TEST (DriftModulatorTest, PreparationDrawsRatesAndGlideLengthsFromItsOwnGenerato
     EXPECT_LT (leftRate, 5.0f);
     EXPECT_EQ (drift.gainLeft.countdown, -1);
     EXPECT_EQ (drift.gainLeft.current, 1.0f);
+}
+
+TEST (DriftModulatorTest, GainsOfTwoModulatorsInLanesAreTheirGainsSampleBySample)
+{
+    struct Case
+    {
+        const char* name;
+        double sampleRate;
+        float leftRate, rightRate; // 0 keeps the rates that the preparation drew
+        bool prepared;             // unprepared, the amounts still glide from 0.01 to their targets
+    };
+
+    const Case cases[] = {
+        { "48 kHz", 48000.0, 0.0f, 0.0f, true },
+        { "amounts gliding", 44100.0, 0.0f, 0.0f, false },
+        { "a new cycle every hundred samples", 44100.0, 441.0f, 300.0f, true },
+        { "cycles shorter than a sample", 4.0, 5.0f, 7.5f, true },
+        { "glides of no length", 1.0, 0.3f, 0.2f, true }, // steps 0: the gains jump to their targets
+        { "384 kHz", 384000.0, 0.0f, 0.0f, true },
+    };
+
+    const int blockSizes[] = { 1, 7, 512, 333, 64, 2000, 3 };
+
+    for (const auto& c : cases)
+    {
+        DriftModulator first, second;
+        first.random.setSeed (11);
+        second.random.setSeed (12);
+        first.leftLfo.reseed (13);
+        first.rightLfo.reseed (14);
+        second.leftLfo.reseed (15);
+        second.rightLfo.reseed (16);
+
+        if (c.prepared)
+        {
+            first.prepareDriftModulator (c.sampleRate);
+            second.prepareDriftModulator (c.sampleRate);
+        }
+
+        if (c.leftRate > 0.0f)
+        {
+            for (auto* drift : { &first, &second })
+            {
+                drift->leftLfo.setWavetableRate (c.leftRate);
+                drift->rightLfo.setWavetableRate (c.rightRate);
+            }
+        }
+
+        auto firstAlone = first, secondAlone = second;
+        std::vector<FloatLanes> lanes (2000);
+        int sample = 0;
+
+        for (int round = 0; round < 6; ++round)
+        {
+            for (auto size : blockSizes)
+            {
+                DriftModulator::fillGains (first, second, lanes.data(), size);
+
+                for (int i = 0; i < size; ++i, ++sample)
+                {
+                    float left1, right1, left2, right2;
+                    firstAlone.nextGains (left1, right1);
+                    secondAlone.nextGains (left2, right2);
+                    const auto& g = lanes[(size_t) i];
+
+                    ASSERT_EQ (bitsOf (g.lane0()), bitsOf (left1)) << c.name << ", sample " << sample;
+                    ASSERT_EQ (bitsOf (g.lane1()), bitsOf (right1)) << c.name << ", sample " << sample;
+                    ASSERT_EQ (bitsOf (g.lane2()), bitsOf (left2)) << c.name << ", sample " << sample;
+                    ASSERT_EQ (bitsOf (g.lane3()), bitsOf (right2)) << c.name << ", sample " << sample;
+                }
+            }
+        }
+
+        // and they go on from the same state
+        EXPECT_EQ (first.random.getSeed(), firstAlone.random.getSeed()) << c.name;
+        EXPECT_EQ (second.random.getSeed(), secondAlone.random.getSeed()) << c.name;
+        EXPECT_EQ (first.leftLfo.getPosition(), firstAlone.leftLfo.getPosition()) << c.name;
+        EXPECT_EQ (second.rightLfo.getLevel (0), secondAlone.rightLfo.getLevel (0)) << c.name;
+        EXPECT_EQ (first.gainRight.countdown, firstAlone.gainRight.countdown) << c.name;
+        EXPECT_EQ (bitsOf (second.gainLeft.step), bitsOf (secondAlone.gainLeft.step)) << c.name;
+        EXPECT_EQ (bitsOf (first.gainLeft.current), bitsOf (firstAlone.gainLeft.current)) << c.name;
+        EXPECT_EQ (bitsOf (second.gainRight.current), bitsOf (secondAlone.gainRight.current)) << c.name;
+    }
 }
 
 //==============================================================================

@@ -170,110 +170,14 @@ void PlinthVantaEngine::setRunState (bool spinning) noexcept
         spin->setRunState (spinning);
 }
 
-namespace
-{
-// A unit that runs at its rate with nothing gliding: its spin states, frequency glide and
-// amplitude do nothing sample by sample.
-bool runsSteadily (const SpinLfo& unit) noexcept
-{
-    return unit.state == SpinLfo::Running && unit.speedTarget == unit.frequency
-        && unit.frequencyRamp.countdown <= 0 && ! unit.amplitude.isSmoothing();
-}
-
-// The oscillator's three outputs and the display unit's phase over a block in which all of
-// them run steadily: the steps of nextSpinValue, LfoOutputStage::next and
-// advanceSpinWithoutOutput that remain, with the state in locals.
-template <typename Shape>
-void fillSteadily (Shape shape, SpinLfo& unit, LfoOutputStage& vibrato, LfoOutputStage& pan, SpinLfo& display,
-                   float* o, float* v, float* a, int numSamples) noexcept
-{
-    constexpr auto pi = juce::MathConstants<double>::pi;
-    const auto increment = unit.phaseIncrement;
-    const auto displayIncrement = display.phaseIncrement;
-    const auto ampUnit = unit.amplitude.getTargetValue();
-    const auto ampVibrato = vibrato.amplitude.getTargetValue();
-    const auto ampPan = pan.amplitude.getTargetValue();
-    auto phase = unit.phase, displayPhase = display.phase;
-    auto yUnit = unit.y, yVibrato = vibrato.y, yPan = pan.y;
-    auto raw = unit.lastRaw;
-    auto rawPhase = unit.lastPhase;
-    auto displayRawPhase = displayPhase;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        rawPhase = phase;
-        raw = shape (phase);
-        phase += increment;
-
-        while (phase >= twoPi)
-            phase -= twoPi;
-
-        yUnit = unit.a * (double) (ampUnit * raw) + unit.b * yUnit;
-        yVibrato = vibrato.a * (double) (ampVibrato * raw) + vibrato.b * yVibrato;
-        yPan = pan.a * (double) (ampPan * raw) + pan.b * yPan;
-        o[i] = 0.5f * (float) yUnit + 0.5f;
-        v[i] = 0.5f * (float) yVibrato + 0.5f;
-        a[i] = 0.5f * (float) yPan + 0.5f;
-
-        displayRawPhase = displayPhase;
-        displayPhase += displayIncrement;
-
-        while (displayPhase >= twoPi)
-            displayPhase -= twoPi;
-    }
-
-    if (numSamples <= 0)
-        return;
-
-    unit.holding = false;
-    unit.lastPhase = rawPhase;
-    unit.lastRaw = raw;
-    unit.rampValue = (double) ((float) (rawPhase / pi) - 1.0f);
-    unit.phase = phase;
-    unit.y = yUnit;
-    unit.heldOutput = o[numSamples - 1];
-    vibrato.y = yVibrato;
-    vibrato.heldOutput = v[numSamples - 1];
-    pan.y = yPan;
-    pan.heldOutput = a[numSamples - 1];
-    display.holding = false;
-    display.rampValue = (double) ((float) (displayRawPhase / pi) - 1.0f);
-    display.phase = displayPhase;
-}
-} // namespace
-
 void PlinthVantaEngine::fillControls (int numSamples) noexcept
 {
+    // the tremolo's oscillator, whose further outputs are the vibrato's and the pan's
     auto* o = controls.getWritePointer (tremoloWave);
     auto* v = controls.getWritePointer (vibratoWave);
     auto* a = controls.getWritePointer (panWave);
-
-    const auto steady = runsSteadily (tremoloLfo) && runsSteadily (displayLfo)
-                     && ! vibratoOutput.amplitude.isSmoothing() && ! panOutput.amplitude.isSmoothing();
-    const auto width = tremoloLfo.width;
-    auto fillWith = [&] (auto shape) { fillSteadily (shape, tremoloLfo, vibratoOutput, panOutput, displayLfo, o, v, a, numSamples); };
-
-    switch (steady ? tremoloLfo.waveIndex : -1)
-    {
-        case LfoWave::sine:      fillWith ([] (double p) { return LfoShapes::sineAt (p); }); break;
-        case LfoWave::triangle:  fillWith ([] (double p) { return LfoShapes::triangleAt (p); }); break;
-        case LfoWave::rampUp:    fillWith ([] (double p) { return LfoShapes::rampUpAt (p); }); break;
-        case LfoWave::rampDown:  fillWith ([] (double p) { return LfoShapes::rampDownAt (p); }); break;
-        case LfoWave::square:    fillWith ([width] (double p) { return LfoShapes::squareAt (p, width); }); break;
-        case LfoWave::sineUp:    fillWith ([] (double p) { return LfoShapes::sineUpAt (p); }); break;
-        case LfoWave::sineDown:  fillWith ([] (double p) { return LfoShapes::sineDownAt (p); }); break;
-        case LfoWave::expUp:     fillWith ([] (double p) { return LfoShapes::expUpAt (p); }); break;
-        case LfoWave::expDown:   fillWith ([] (double p) { return LfoShapes::expDownAt (p); }); break;
-        default:
-            for (int i = 0; i < numSamples; ++i)
-            {
-                o[i] = tremoloLfo.nextSpinValue();
-                v[i] = vibratoOutput.next (tremoloLfo);
-                a[i] = panOutput.next (tremoloLfo);
-                displayLfo.advanceSpinWithoutOutput();
-            }
-            break;
-    }
+    tremoloLfo.processBlock (o, { { vibratoOutput, v }, { panOutput, a } }, numSamples);
+    displayLfo.advanceBlockWithoutOutput (numSamples);
 
     auto* b = controls.getWritePointer (balanceValue);
     auto* t = controls.getWritePointer (tremoloValue);

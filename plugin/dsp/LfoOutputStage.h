@@ -8,7 +8,8 @@
     ramp, its 100 Hz output smoother and its held value, and for the two shapes that draw
     random numbers (sample-and-hold, random smooth) its own generator, level and filter.
 
-    Call next() once per sample, right after the followed unit's nextSpinValue().
+    Call next() once per sample, right after the followed unit's nextSpinValue(), or hand the
+    output to the unit's processBlock as one of its followers.
 */
 class LfoOutputStage
 {
@@ -53,6 +54,39 @@ public:
         y = a * (double) (amp * raw) + b * y;
         heldOutput = 0.5f * (float) y + 0.5f;
         return heldOutput;
+    }
+
+    /** next() for numSamples samples at which the followed unit ran without holding, with a
+        shape that draws no random numbers: raws are the shape values it took. */
+    void followSteadily (const float* raws, float* out, int numSamples) noexcept
+    {
+        auto smoothed = y;
+
+        if (amplitude.isSmoothing())
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto amp = amplitude.getNextValue();
+                smoothed = a * (double) (amp * raws[i]) + b * smoothed;
+                out[i] = 0.5f * (float) smoothed + 0.5f;
+            }
+        }
+        else
+        {
+            const auto amp = amplitude.getTargetValue();
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                smoothed = a * (double) (amp * raws[i]) + b * smoothed;
+                out[i] = 0.5f * (float) smoothed + 0.5f;
+            }
+        }
+
+        if (numSamples <= 0)
+            return;
+
+        y = smoothed;
+        heldOutput = out[numSamples - 1];
     }
 
     double a = 0.0, b = 0.0, y = 0.0;

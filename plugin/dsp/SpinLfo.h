@@ -2,6 +2,10 @@
 
 #include "plugin/dsp/LfoOscillator.h"
 
+#include <initializer_list>
+
+class LfoOutputStage;
+
 /** An oscillator that the "Vanta" switch spins up to its rate and down to a standstill
     over a ramp time; while stopped it holds its last output and glides its phase back
     to the rest phase. The output is unipolar, 0 .. 1.
@@ -38,6 +42,30 @@ public:
     {
         if (! advanceSpinState())
             advanceLfoWithoutOutput();
+    }
+
+    /** Where one more output of this unit's oscillator (an LfoOutputStage that follows it)
+        writes its values for a block. */
+    struct Follower
+    {
+        LfoOutputStage& output;
+        float* values;
+    };
+
+    /** nextSpinValue for numSamples samples into out, and after each of them every
+        follower's next() into its values. Where the unit runs at its rate with nothing
+        gliding and a shape that draws no random numbers, the samples take a shorter way to
+        the same values. */
+    void processBlock (float* out, std::initializer_list<Follower> followers, int numSamples) noexcept;
+
+    /** advanceSpinWithoutOutput for numSamples samples. */
+    void advanceBlockWithoutOutput (int numSamples) noexcept;
+
+    /** Running at its rate with neither the frequency nor the amplitude gliding: until the
+        next update nothing changes from sample to sample but the phase and the smoother. */
+    bool runsSteadily() const noexcept
+    {
+        return state == Running && speedTarget == frequency && frequencyRamp.countdown <= 0 && ! amplitude.isSmoothing();
     }
 
     /** Replaces speedTarget by the compressed rate at which the display unit turns. */
@@ -96,6 +124,11 @@ public:
     bool holding = false;
 
 private:
+    static constexpr int maxSteadyStretch = 128;
+
+    template <typename Shape>
+    void processSteadily (Shape shape, float* out, float* raws, int numSamples) noexcept;
+
     int stepsFor (double seconds) const noexcept { return (int) std::floor (seconds * sampleRate); }
 
     void startPhaseGlideFromHere() noexcept

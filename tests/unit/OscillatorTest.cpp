@@ -1,8 +1,14 @@
 #include "plugin/dsp/LfoOscillator.h"
+#include "plugin/dsp/LfoOutputStage.h"
 #include "plugin/dsp/LfoShapeGenerator.h"
 #include "plugin/dsp/SpinLfo.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -391,4 +397,115 @@ TEST (SpinLfoTest, RestartAfterAStopSpinsUpFromTheRestPhase)
     EXPECT_EQ (spin.frequencyRamp.current, 5.0f);
     spin.nextSpinValue();
     EXPECT_EQ (spin.state, SpinLfo::Running);
+}
+
+//==============================================================================
+namespace
+{
+// Between blocks, what a parameter update may do to a unit and its followers.
+struct Step
+{
+    int numSamples;
+    std::function<void (SpinLfo&, LfoOutputStage&, LfoOutputStage&)> before;
+};
+
+std::uint32_t bitsOf (float x) { return std::bit_cast<std::uint32_t> (x); }
+
+// Every wave shape, with spin-ups and spin-downs that end within a block, a rate change, a
+// rate of 0, amplitudes that glide over block boundaries, a phase a hair below 2 pi and
+// blocks longer and shorter than any stretch the unit takes.
+std::vector<Step> scriptedSteps()
+{
+    auto nothing = [] (SpinLfo&, LfoOutputStage&, LfoOutputStage&) {};
+    return {
+        { 3000, nothing }, // the glide to the first rate ends within the block
+        { 1000, [] (SpinLfo&, LfoOutputStage& v, LfoOutputStage& a) { v.setAmplitude (0.7f); a.setAmplitude (0.2f); } },
+        { 2000, nothing },
+        { 333, [] (SpinLfo& u, LfoOutputStage&, LfoOutputStage&) { u.speedTarget = 7.5; } },
+        { 1, nothing },
+        { 2000, [] (SpinLfo& u, LfoOutputStage& v, LfoOutputStage&) { u.setLfoAmplitude (0.4f); v.setAmplitude (0.7f); } },
+        { 129, [] (SpinLfo&, LfoOutputStage&, LfoOutputStage& a) { a.setAmplitude (0.0f); } },
+        { 512, [] (SpinLfo& u, LfoOutputStage&, LfoOutputStage&) { u.requestStop(); } },
+        { 3000, nothing },
+        { 64, [] (SpinLfo& u, LfoOutputStage&, LfoOutputStage&) { u.setRestPhase (2.5); } },
+        { 1500, [] (SpinLfo& u, LfoOutputStage&, LfoOutputStage&) { u.requestStart(); } },
+        { 4000, [] (SpinLfo& u, LfoOutputStage&, LfoOutputStage&) { u.setLfoPhase (LfoShapes::twoPi - 1.0e-12); } },
+        { 900, [] (SpinLfo& u, LfoOutputStage&, LfoOutputStage&) { u.speedTarget = 0.0; } },
+        { 2500, [] (SpinLfo& u, LfoOutputStage&, LfoOutputStage&) { u.speedTarget = 311.0; } },
+        { 77, [] (SpinLfo& u, LfoOutputStage&, LfoOutputStage&) { u.requestStop(); u.requestStart(); } },
+        { 1024, nothing },
+    };
+}
+} // namespace
+
+TEST (SpinLfoTest, BlockWithFollowersGivesTheValuesOfSampleBySampleCalls)
+{
+    for (int wave = 0; wave <= LfoWave::randomSmooth + 1; ++wave)
+    {
+        auto unit = preparedSpin (48000.0, true, 0.03);
+        unit.setLfoWave (wave);
+        unit.speedTarget = 4.47;
+        LfoOutputStage vibrato, pan;
+        vibrato.prepare (48000.0);
+        pan.prepare (48000.0);
+        unit.random.setSeed (1);
+        vibrato.random.setSeed (2);
+        pan.random.setSeed (3);
+
+        auto unitAlone = unit;
+        auto vibratoAlone = vibrato, panAlone = pan;
+        int sample = 0;
+
+        for (const auto& step : scriptedSteps())
+        {
+            step.before (unit, vibrato, pan);
+            step.before (unitAlone, vibratoAlone, panAlone);
+
+            std::vector<float> o ((size_t) step.numSamples), v (o.size()), a (o.size());
+            unit.processBlock (o.data(), { { vibrato, v.data() }, { pan, a.data() } }, step.numSamples);
+
+            for (size_t i = 0; i < o.size(); ++i, ++sample)
+            {
+                const auto expectedO = unitAlone.nextSpinValue();
+                const auto expectedV = vibratoAlone.next (unitAlone);
+                const auto expectedA = panAlone.next (unitAlone);
+                ASSERT_EQ (bitsOf (o[i]), bitsOf (expectedO)) << "wave " << wave << ", sample " << sample;
+                ASSERT_EQ (bitsOf (v[i]), bitsOf (expectedV)) << "wave " << wave << ", sample " << sample;
+                ASSERT_EQ (bitsOf (a[i]), bitsOf (expectedA)) << "wave " << wave << ", sample " << sample;
+            }
+
+            ASSERT_EQ (unit.getLfoPhase(), unitAlone.getLfoPhase()) << "wave " << wave;
+            ASSERT_EQ (unit.rampValue, unitAlone.rampValue) << "wave " << wave;
+            ASSERT_EQ (unit.state, unitAlone.state) << "wave " << wave;
+            ASSERT_EQ (unit.holding, unitAlone.holding) << "wave " << wave;
+            ASSERT_EQ (unit.lastPhase, unitAlone.lastPhase) << "wave " << wave;
+            ASSERT_EQ (vibrato.y, vibratoAlone.y) << "wave " << wave;
+            ASSERT_EQ (pan.heldOutput, panAlone.heldOutput) << "wave " << wave;
+        }
+    }
+}
+
+TEST (SpinLfoTest, DisplayBlockMovesThePhaseAsSampleBySampleCalls)
+{
+    auto unit = preparedSpin (44100.0, true, 0.02);
+    unit.displayFlag = true;
+    unit.speedTarget = 0.3;
+    auto alone = unit;
+    LfoOutputStage unused, unused2;
+    int sample = 0;
+
+    for (const auto& step : scriptedSteps())
+    {
+        step.before (unit, unused, unused2);
+        step.before (alone, unused, unused2);
+        unit.advanceBlockWithoutOutput (step.numSamples);
+
+        for (int i = 0; i < step.numSamples; ++i, ++sample)
+            alone.advanceSpinWithoutOutput();
+
+        ASSERT_EQ (unit.getLfoPhase(), alone.getLfoPhase()) << "sample " << sample;
+        ASSERT_EQ (unit.rampValue, alone.rampValue) << "sample " << sample;
+        ASSERT_EQ (unit.state, alone.state) << "sample " << sample;
+        ASSERT_EQ (unit.frequencyRamp.current, alone.frequencyRamp.current) << "sample " << sample;
+    }
 }

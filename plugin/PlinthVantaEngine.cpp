@@ -2,7 +2,7 @@
 
 #include "plugin/ClickPlayer.h"
 #include "plugin/PlinthVantaParameterTexts.h"
-#include "plugin/dsp/AddStereoBuffer.h"
+#include "plugin/dsp/MixWithDry.h"
 
 #include <cstdint>
 #include <cstring>
@@ -10,12 +10,6 @@
 namespace
 {
 constexpr auto twoPi = juce::MathConstants<double>::twoPi;
-
-float softClip (float x) noexcept
-{
-    const auto d = (double) x;
-    return (float) (d * (1.5 - std::abs (0.5 * d)));
-}
 
 /** NaN and infinities become silence. A single one reaching the delay lines, the soft clip
     or the drift would stay in their state and silence the output for good; told apart by
@@ -33,6 +27,119 @@ void silenceNonFinite (float* samples, int numSamples) noexcept
     }
 }
 } // namespace
+
+//==============================================================================
+// The main path's left and right and the side path's left and right go through the chain in
+// four lanes side by side. Where steps depend on nothing but the sample itself (balance,
+// tremolo, pan, sum), they run over four samples of a channel at a time, as the paths go
+// into and come out of the lanes. Every lane does the scalar steps in the scalar order.
+
+namespace
+{
+// Four frames of four channels from four samples of each channel, and back.
+void transpose (FloatLanes& a, FloatLanes& b, FloatLanes& c, FloatLanes& d) noexcept
+{
+    _MM_TRANSPOSE4_PS (a.v, b.v, c.v, d.v);
+}
+
+FloatLanes softClip (FloatLanes x) noexcept
+{
+    const auto d = DoubleLanes::from (x);
+    return (d * (DoubleLanes::broadcast (1.5) - (DoubleLanes::broadcast (0.5) * d).abs())).toFloats();
+}
+} // namespace
+
+void PlinthVantaEngine::interleaveWithBalanceAndTremolo (int numSamples) noexcept
+{
+    const auto* mainLeft = wetBuffer.getReadPointer (0);
+    const auto* mainRight = wetBuffer.getReadPointer (1);
+    const auto* sideLeft = sidechainBuffer.getReadPointer (0);
+    const auto* sideRight = sidechainBuffer.getReadPointer (1);
+    const auto* o = controls.getReadPointer (tremoloWave);
+    const auto* b = controls.getReadPointer (balanceValue);
+    const auto* t = controls.getReadPointer (tremoloValue);
+    const auto* tSide = controls.getReadPointer (tremoloCurrent);
+    const auto one = FloatLanes::broadcast (1.0f), half = FloatLanes::broadcast (0.5f), two = FloatLanes::broadcast (2.0f);
+
+    // the scratch buffers hold whole groups of four samples
+    for (int i = 0; i < numSamples; i += 4)
+    {
+        // the main path at full gain up to a balance of 0.5, the side path from 0.5 on
+        const auto balance = FloatLanes::load (b + i);
+        const auto gainMain = FloatLanes::select (balance < half, one, two * (one - balance));
+        const auto gainSide = FloatLanes::select (balance > half, one, two * balance);
+
+        // the tremolo's rest factor 1.5 at depth 0, 1 at full depth; the side path takes the
+        // oscillator's other half
+        const auto wave = FloatLanes::load (o + i);
+        const auto k = (one - FloatLanes::load (t + i)) * half + one;
+        const auto kSide = (one - FloatLanes::load (tSide + i)) * half + one;
+        const auto tremoloMain = k * wave;
+        const auto tremoloSide = kSide * (one - wave);
+
+        auto l = FloatLanes::load (mainLeft + i) * gainMain * tremoloMain;
+        auto r = FloatLanes::load (mainRight + i) * gainMain * tremoloMain;
+        auto sl = FloatLanes::load (sideLeft + i) * gainSide * tremoloSide;
+        auto sr = FloatLanes::load (sideRight + i) * gainSide * tremoloSide;
+        transpose (l, r, sl, sr);
+        frames[(size_t) i] = l;
+        frames[(size_t) i + 1] = r;
+        frames[(size_t) i + 2] = sl;
+        frames[(size_t) i + 3] = sr;
+    }
+}
+
+void PlinthVantaEngine::processLanes (int numSamples) noexcept
+{
+    const auto* mainPositions = controls.getReadPointer (mainDelayPosition);
+    const auto* sidePositions = controls.getReadPointer (sideDelayPosition);
+    const auto modulatorGains = FloatLanes::pairs (mainDrift.modulator.gain, sideDrift.modulator.gain);
+    const auto pathGains = FloatLanes::pairs (mainDrift.gain, sideDrift.gain);
+    const auto lower = FloatLanes::broadcast (-1.0f), upper = FloatLanes::broadcast (1.0f);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto x = frames[(size_t) i];
+
+        // c, d, e: soft clip, drift, the path gain and the hard clip
+        x = softClip (x) * driftGains[(size_t) i] * modulatorGains;
+        x = (x * pathGains).limitedTo (lower, upper);
+
+        // f: the vibrato, swept the other way on the side path
+        const auto wide = DoubleLanes::from (x);
+        const DoubleLanes delayed { mainVibrato.processAtReadPosition (wide.low, mainPositions[i]),
+                                    sideVibrato.processAtReadPosition (wide.high, sidePositions[i]) };
+        frames[(size_t) i] = delayed.toFloats();
+    }
+}
+
+void PlinthVantaEngine::panAndSum (int numSamples) noexcept
+{
+    auto* left = wetBuffer.getWritePointer (0);
+    auto* right = wetBuffer.getWritePointer (1);
+    const auto* panWaveValues = controls.getReadPointer (panWave);
+    const auto one = FloatLanes::broadcast (1.0f), half = FloatLanes::broadcast (0.5f), two = FloatLanes::broadcast (2.0f);
+
+    for (int i = 0; i < numSamples; i += 4)
+    {
+        auto l = frames[(size_t) i], r = frames[(size_t) i + 1], sl = frames[(size_t) i + 2], sr = frames[(size_t) i + 3];
+        transpose (l, r, sl, sr);
+
+        // below 0.5 the right channel fades, above it the left; the side path mirrored
+        const auto a = FloatLanes::load (panWaveValues + i);
+        const auto towardsLeft = a < half;
+        const auto aSide = one - a;
+        const auto sideTowardsLeft = aSide < half;
+
+        l = l * FloatLanes::select (towardsLeft, one, two * (one - a));
+        r = r * FloatLanes::select (towardsLeft, two * a, one);
+        sl = sl * FloatLanes::select (sideTowardsLeft, one, two * (one - aSide));
+        sr = sr * FloatLanes::select (sideTowardsLeft, two * aSide, one);
+
+        (l + sl).store (left + i);
+        (r + sr).store (right + i);
+    }
+}
 
 PlinthVantaEngine::PlinthVantaEngine()
 {
@@ -82,7 +189,10 @@ void PlinthVantaEngine::resizeScratchBuffers (int numSamples)
     if (controls.getNumChannels() != numControls || controls.getNumSamples() != numSamples)
         controls.setSize (numControls, numSamples, false, false, true);
 
-    driftGains.resize ((size_t) juce::jmax (0, numSamples));
+    // the lanes' stages that run over four samples at a time read and write whole groups
+    const auto frameCount = (size_t) juce::jmax (0, numSamples);
+    frames.resize ((frameCount + 3) & ~(size_t) 3);
+    driftGains.resize (frameCount);
 }
 
 void PlinthVantaEngine::reset() noexcept
@@ -223,19 +333,6 @@ void PlinthVantaEngine::fillControls (int numSamples) noexcept
     sideVibrato.fillReadPositions (vSide, controls.getWritePointer (sideDelayPosition), numSamples);
 
     DriftModulator::fillGains (mainDrift.modulator, sideDrift.modulator, driftGains.data(), numSamples);
-
-    auto* mainLeft = controls.getWritePointer (mainDriftLeft);
-    auto* mainRight = controls.getWritePointer (mainDriftRight);
-    auto* sideLeft = controls.getWritePointer (sideDriftLeft);
-    auto* sideRight = controls.getWritePointer (sideDriftRight);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        mainLeft[i] = driftGains[(size_t) i].lane0();
-        mainRight[i] = driftGains[(size_t) i].lane1();
-        sideLeft[i] = driftGains[(size_t) i].lane2();
-        sideRight[i] = driftGains[(size_t) i].lane3();
-    }
 }
 
 void PlinthVantaEngine::processBypassed (const Block& block) noexcept
@@ -340,99 +437,24 @@ void PlinthVantaEngine::processPart (const Block& block, ClickPlayer* clicks) no
         silenceNonFinite (sidechainBuffer.getWritePointer (1), n);
     }
 
-    auto* sideL = sidechainBuffer.getWritePointer (0);
-    auto* sideR = sidechainBuffer.getWritePointer (1);
     fillControls (n);
 
-    const auto* o = controls.getReadPointer (tremoloWave);
-    const auto* a = controls.getReadPointer (panWave);
-    const auto* mainPositions = controls.getReadPointer (mainDelayPosition);
-    const auto* sidePositions = controls.getReadPointer (sideDelayPosition);
-    const auto* b = controls.getReadPointer (balanceValue);
-    const auto* t = controls.getReadPointer (tremoloValue);
-    const auto* tSide = controls.getReadPointer (tremoloCurrent);
-
-    // the main path: balance, tremolo, soft clip, drift, hard clip, vibrato, pan
-    {
-        const auto* driftLeft = controls.getReadPointer (mainDriftLeft);
-        const auto* driftRight = controls.getReadPointer (mainDriftRight);
-        const auto pathGain = mainDrift.gain;
-        const auto driftGain = mainDrift.modulator.gain;
-
-        for (int i = 0; i < n; ++i)
-        {
-            const auto gainMain = b[i] < 0.5f ? 1.0f : 2.0f * (1.0f - b[i]);
-            auto left = wetL[i] * gainMain;
-            auto right = wetR[i] * gainMain;
-
-            const auto k = (1.0f - t[i]) * 0.5f + 1.0f;
-            left *= k * o[i];
-            right *= k * o[i];
-
-            left = softClip (left) * driftLeft[i] * driftGain;
-            right = softClip (right) * driftRight[i] * driftGain;
-            left = juce::jlimit (-1.0f, 1.0f, left * pathGain);
-            right = juce::jlimit (-1.0f, 1.0f, right * pathGain);
-
-            mainVibrato.processAtReadPosition (left, right, mainPositions[i]);
-
-            if (a[i] < 0.5f)
-                right *= 2.0f * a[i];
-            else
-                left *= 2.0f * (1.0f - a[i]);
-
-            wetL[i] = left;
-            wetR[i] = right;
-        }
-    }
-
-    // the side path, in mirror image: the tremolo's other half, the vibrato swept the other
-    // way, the pan mirrored
-    {
-        const auto* driftLeft = controls.getReadPointer (sideDriftLeft);
-        const auto* driftRight = controls.getReadPointer (sideDriftRight);
-        const auto pathGain = sideDrift.gain;
-        const auto driftGain = sideDrift.modulator.gain;
-
-        for (int i = 0; i < n; ++i)
-        {
-            const auto gainSide = b[i] > 0.5f ? 1.0f : 2.0f * b[i];
-            auto sl = sideL[i] * gainSide;
-            auto sr = sideR[i] * gainSide;
-
-            const auto kSide = (1.0f - tSide[i]) * 0.5f + 1.0f;
-            sl *= kSide * (1.0f - o[i]);
-            sr *= kSide * (1.0f - o[i]);
-
-            sl = softClip (sl) * driftLeft[i] * driftGain;
-            sr = softClip (sr) * driftRight[i] * driftGain;
-            sl = juce::jlimit (-1.0f, 1.0f, sl * pathGain);
-            sr = juce::jlimit (-1.0f, 1.0f, sr * pathGain);
-
-            sideVibrato.processAtReadPosition (sl, sr, sidePositions[i]);
-
-            const auto aSide = 1.0f - a[i];
-
-            if (aSide < 0.5f)
-                sr *= 2.0f * aSide;
-            else
-                sl *= 2.0f * (1.0f - aSide);
-
-            wetL[i] += sl;
-            wetR[i] += sr;
-        }
-    }
+    // a, b: balance and tremolo, as the paths go into the lanes; c to f per sample in the
+    // lanes; g, h: pan and sum, as they come out
+    interleaveWithBalanceAndTremolo (n);
+    processLanes (n);
+    panAndSum (n);
 
     if (clicks != nullptr)
         clicks->addTo (wetL, wetR, n);
 
     // output and mix against the delayed dry copy
     const auto outChannels = juce::jmin (block.outputs, buffer.getNumChannels());
-    auto* outL = buffer.getWritePointer (0);
 
     if (m == 1 || m == 2)
     {
         // a mono input on a stereo output carries the processed second channel too
+        auto* outL = buffer.getWritePointer (0);
         auto* outR = outChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
         if (n > 0)
@@ -443,53 +465,8 @@ void PlinthVantaEngine::processPart (const Block& block, ClickPlayer* clicks) no
                 juce::FloatVectorOperations::copy (outR, wetR, n);
         }
 
-        auto& mixRamp = *smoothed.mix;
-        mixRamp.sync();
-
-        if (mixRamp.state().isGliding())
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                const auto amount = mixRamp.next();
-                outL[i] = (outL[i] - dryL[i]) * amount + dryL[i];
-
-                if (outR != nullptr)
-                    outR[i] = (outR[i] - dryR[i]) * amount + dryR[i];
-            }
-        }
-        else
-        {
-            const auto amount = mixRamp.state().target;
-
-            for (int i = 0; i < n; ++i)
-                outL[i] = (outL[i] - dryL[i]) * amount + dryL[i];
-
-            if (outR != nullptr)
-                for (int i = 0; i < n; ++i)
-                    outR[i] = (outR[i] - dryR[i]) * amount + dryR[i];
-        }
+        mixWithDry (outL, outR, dryL, dryR, *smoothed.mix, n);
     }
 
-    // bypass crossfade
-    if (softBypass.engaged)
-    {
-        if (softBypass.wetOut.hasEnded() && softBypass.dryIn.hasEnded())
-        {
-            buffer.applyGain (0.0f);
-            addStereoBuffer (buffer, dryBuffer, n);
-            softBypass.finished = true;
-        }
-        else
-        {
-            softBypass.wetOut.applyGainRamp (buffer, n);
-            softBypass.dryIn.applyGainRamp (dryBuffer, n);
-            addStereoBuffer (buffer, dryBuffer, n);
-        }
-    }
-    else if (! (softBypass.wetIn.hasEnded() && softBypass.dryOut.hasEnded()))
-    {
-        softBypass.wetIn.applyGainRamp (buffer, n);
-        softBypass.dryOut.applyGainRamp (dryBuffer, n);
-        addStereoBuffer (buffer, dryBuffer, n);
-    }
+    softBypass.process (buffer, dryBuffer, n);
 }

@@ -129,7 +129,7 @@ public:
     SoftBypass softBypass;
 
     juce::AudioBuffer<float> wetBuffer, dryBuffer, sidechainBuffer, controls;
-    std::vector<FloatLanes> driftGains;
+    std::vector<FloatLanes> frames, driftGains;
     double sampleRate = 44100.0;
 
 private:
@@ -143,10 +143,6 @@ private:
         balanceValue,
         tremoloValue,
         tremoloCurrent,
-        mainDriftLeft,
-        mainDriftRight,
-        sideDriftLeft,
-        sideDriftRight,
         sideVibratoWave,
         mainDelayPosition,
         sideDelayPosition,
@@ -154,6 +150,9 @@ private:
     };
 
     void fillControls (int numSamples) noexcept;
+    void interleaveWithBalanceAndTremolo (int numSamples) noexcept;
+    void processLanes (int numSamples) noexcept;
+    void panAndSum (int numSamples) noexcept;
 
     void passMonoInputToSecondOutput (const Block& block) noexcept;
     void processPart (const Block& block, ClickPlayer* clicks) noexcept;

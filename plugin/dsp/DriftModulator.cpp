@@ -71,13 +71,13 @@ void DriftModulator::fillGains (DriftModulator& first, DriftModulator& second, F
     for (int i = 0; i < numSamples; ++i)
     {
         // each generator draws for its left channel first
-        const auto r1 = firstRandom.nextFloat();
-        const auto r2 = firstRandom.nextFloat();
-        const auto r3 = secondRandom.nextFloat();
-        const auto r4 = secondRandom.nextFloat();
+        const auto r1 = firstRandom.nextBits();
+        const auto r2 = firstRandom.nextBits();
+        const auto r3 = secondRandom.nextBits();
+        const auto r4 = secondRandom.nextBits();
+        const auto r = LcgRandom::floatsFromBits (r1, r2, r3, r4);
 
-        ramps.setTarget (one - (lfos.nextAtSettledAmount() + FloatLanes::of (r1, r2, r3, r4) * noise) * amounts);
-        gains[i] = ramps.next();
+        gains[i] = ramps.setTargetAndNext (one - (lfos.nextAtSettledAmount() + r * noise) * amounts);
     }
 
     first.random = firstRandom;

@@ -65,32 +65,40 @@ public:
             return;
         }
 
-        // both ramps have arrived and give their targets
+        // both ramps have arrived and give their targets; the state in locals, since the
+        // samples written could otherwise be its memory
         const auto fb = feedback.target;
         const auto d = delay.target;
         const auto whole = (int) d;
         const auto f = d - (float) whole;
         auto* bufferLeft = buffer.getWritePointer (0);
         auto* bufferRight = buffer.getWritePointer (1);
+        auto w = writeIndex;
+        auto outLeft = lastOutLeft, outRight = lastOutRight;
+        const auto wrap = mask;
+        const auto clipped = clip;
 
         for (int i = 0; i < numSamples; ++i)
         {
-            writeIndex = (writeIndex - 1) & mask;
-            const auto w = writeIndex;
-            bufferLeft[w] = fb * lastOutLeft + left[i];
-            bufferRight[w] = fb * lastOutRight + right[i];
+            w = (w - 1) & wrap;
+            bufferLeft[w] = fb * outLeft + left[i];
+            bufferRight[w] = fb * outRight + right[i];
 
-            if (clip)
+            if (clipped)
             {
                 bufferLeft[w] = juce::jlimit (-1.0f, 1.0f, bufferLeft[w]);
                 bufferRight[w] = juce::jlimit (-1.0f, 1.0f, bufferRight[w]);
             }
 
-            const auto r = (writeIndex + whole) & mask;
-            const auto r1 = (r + 1) & mask;
-            lastOutLeft = left[i] = f * bufferLeft[r1] + (1.0f - f) * bufferLeft[r];
-            lastOutRight = right[i] = f * bufferRight[r1] + (1.0f - f) * bufferRight[r];
+            const auto r = (w + whole) & wrap;
+            const auto r1 = (r + 1) & wrap;
+            outLeft = left[i] = f * bufferLeft[r1] + (1.0f - f) * bufferLeft[r];
+            outRight = right[i] = f * bufferRight[r1] + (1.0f - f) * bufferRight[r];
         }
+
+        writeIndex = w;
+        lastOutLeft = outLeft;
+        lastOutRight = outRight;
     }
 
     float getDelay() const noexcept { return delay.current; }

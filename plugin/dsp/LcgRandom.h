@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/dsp/FloatLanes.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -36,6 +38,24 @@ public:
     {
         const auto result = static_cast<float> (static_cast<std::uint32_t> (nextInt())) / 4294967296.0f;
         return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+
+    /** The bits of the next draw, from which nextFloat makes its value. */
+    std::uint32_t nextBits() noexcept { return static_cast<std::uint32_t> (nextInt()); }
+
+    /** nextFloat's values of four draws' bits, in four lanes. */
+    static FloatLanes floatsFromBits (std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) noexcept
+    {
+        const auto bits = _mm_setr_epi32 ((int) a, (int) b, (int) c, (int) d);
+
+        // the upper and lower 16 bits convert exactly, and their sum rounds once, as the
+        // conversion of the whole unsigned value does; the scale by 2^-32 is exact
+        const auto upper = _mm_cvtepi32_ps (_mm_srli_epi32 (bits, 16));
+        const auto lower = _mm_cvtepi32_ps (_mm_and_si128 (bits, _mm_set1_epi32 (0xffff)));
+        const auto value = (FloatLanes (upper) * FloatLanes::broadcast (65536.0f) + FloatLanes (lower))
+                         * FloatLanes::broadcast (1.0f / 4294967296.0f);
+        const auto one = FloatLanes::broadcast (1.0f);
+        return FloatLanes::select (value == one, one - FloatLanes::broadcast (std::numeric_limits<float>::epsilon()), value);
     }
 
 private:

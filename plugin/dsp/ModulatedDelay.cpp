@@ -4,8 +4,7 @@
 
 ModulatedDelay::ModulatedDelay()
 {
-    leftLine.allocate();
-    rightLine.allocate();
+    line.allocate();
     depthRamp.setTarget (depth);
 }
 
@@ -15,10 +14,9 @@ void ModulatedDelay::prepareModulatedDelay (double newSampleRate)
     sweepSamples = (int) (sampleRate * (double) 0.002f);
 
     // The longest delay, 3 + sweepSamples at full depth, outgrows 400 samples above about
-    // 198 kHz (at the processor's half depth above about 390 kHz); the lines grow so that it
-    // and the sample before it stay in them. A longer line reads the same samples.
-    leftLine.allocate (sweepSamples + 4);
-    rightLine.allocate (sweepSamples + 4);
+    // 198 kHz (at the processor's half depth above about 390 kHz); the line grows so that it
+    // and the sample before it stay in it. A longer line reads the same samples.
+    line.allocate (sweepSamples + 4);
 
     depthRamp.setSampleRateAndLength (sampleRate, 0.05);
     depthRamp.reset();

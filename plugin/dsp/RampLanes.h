@@ -21,6 +21,25 @@ public:
         steps = _mm_setr_epi32 (r[0]->steps, r[1]->steps, r[2]->steps, r[3]->steps);
         stepsAsFloat = _mm_cvtepi32_ps (steps);
         stepsPositive = { _mm_castsi128_ps (_mm_cmpgt_epi32 (steps, _mm_setzero_si128())) };
+        stepsLessOne = _mm_sub_epi32 (steps, _mm_set1_epi32 (1));
+        glidesOutlastASample = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (stepsLessOne, _mm_setzero_si128()))) == 0xf;
+    }
+
+    /** setTarget, then next(). */
+    FloatLanes setTargetAndNext (FloatLanes newTarget) noexcept
+    {
+        if (glidesOutlastASample && (newTarget != target).lanes() == 0xf)
+        {
+            // every lane starts a glide of two steps or more, and takes its first step
+            step = (newTarget - current) / stepsAsFloat;
+            target = newTarget;
+            countdown = stepsLessOne;
+            current = current + step;
+            return current;
+        }
+
+        setTarget (newTarget);
+        return next();
     }
 
     /** LinearRamp::setTarget in every lane. */
@@ -80,6 +99,7 @@ private:
 
     std::array<trellis::LinearRamp*, 4> ramps;
     FloatLanes current, target, step, stepsAsFloat;
-    __m128i countdown, steps;
+    __m128i countdown, steps, stepsLessOne;
     FloatLanes::Mask stepsPositive;
+    bool glidesOutlastASample;
 };

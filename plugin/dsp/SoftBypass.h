@@ -23,4 +23,9 @@ struct SoftBypass
 
     /** Starts the fades towards engage; a repeated value changes nothing. */
     void switchSoftBypass (bool engage) noexcept;
+
+    /** The crossfade over a block, at its end: out holds the processed signal and becomes the
+        mix of it and dry by the fades that are running (dry is faded in place). Once the fades
+        towards the dry signal have ended, out becomes dry and finished is set. */
+    void process (juce::AudioBuffer<float>& out, juce::AudioBuffer<float>& dry, int numSamples) noexcept;
 };

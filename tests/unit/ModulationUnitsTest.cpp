@@ -2,8 +2,9 @@
 #include "plugin/dsp/DriftStage.h"
 #include "plugin/dsp/DryDelayLine.h"
 #include "plugin/dsp/LcgRandom.h"
+#include "plugin/dsp/MixWithDry.h"
 #include "plugin/dsp/ModulatedDelay.h"
-#include "plugin/dsp/ShortDelayLine.h"
+#include "plugin/dsp/PairDelayLine.h"
 #include "plugin/dsp/SoftBypass.h"
 #include "plugin/dsp/WavetableLfo.h"
 
@@ -116,6 +117,88 @@ TEST (SoftBypassTest, FadeInLeavesSamplesAloneFromFullGainOn)
         EXPECT_EQ (buffer.getSample (0, i), expected[i]);
         EXPECT_EQ (buffer.getSample (1, i), expected[i]);
     }
+}
+
+TEST (SoftBypassTest, CrossfadeOverBlocksFinishesOnTheDrySignalOnlyOnceBothFadesEnded)
+{
+    SoftBypass bypass;
+    bypass.prepareSoftBypass (44100.0, 20.0); // 882 samples each way
+    bypass.switchSoftBypass (true);
+
+    // blocks of 300: the fades end within the third block, the fourth gives the dry signal
+    for (int block = 0; block < 4; ++block)
+    {
+        auto wet = filledBuffer (2, 300, 1.0f);
+        auto dry = filledBuffer (2, 300, 0.5f);
+        bypass.process (wet, dry, 300);
+
+        if (block == 0)
+        {
+            EXPECT_EQ (wet.getSample (0, 0), 1.0f);
+            EXPECT_NEAR (wet.getSample (1, 299), (1.0f - 299.0f / 882.0f) + 0.5f * (299.0f / 882.0f), 1.0e-5f);
+        }
+
+        EXPECT_EQ (bypass.finished, block == 3) << "block " << block;
+
+        if (block == 3)
+            for (int i = 0; i < 300; ++i)
+                ASSERT_EQ (wet.getSample (1, i), 0.5f) << i;
+    }
+
+    // released: back to the processed signal, which then passes untouched
+    bypass.switchSoftBypass (false);
+    EXPECT_FALSE (bypass.finished);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        auto wet = filledBuffer (1, 300, 0.25f);
+        auto dry = filledBuffer (2, 300, 0.5f);
+        bypass.process (wet, dry, 300);
+
+        if (block == 0)
+            EXPECT_EQ (wet.getSample (0, 0), 0.5f); // the wet fade-in starts from silence
+        if (block == 3)
+            EXPECT_EQ (wet.getSample (0, 299), 0.25f);
+    }
+}
+
+TEST (MixWithDryTest, BothChannelsTakeOneRampValuePerSample)
+{
+    trellis::ParameterRamp mix, reference;
+
+    for (auto* ramp : { &mix, &reference })
+    {
+        ramp->prepare (48000.0);
+        ramp->setTarget (0.3f); // a 480-sample glide from the ramp's start
+    }
+
+    for (int block = 0; block < 4; ++block)
+    {
+        std::vector<float> left (200), right (200), dryLeft (200), dryRight (200);
+
+        for (size_t i = 0; i < 200; ++i)
+        {
+            left[i] = signalAt ((int) i + 200 * block);
+            right[i] = -left[i] * 0.5f;
+            dryLeft[i] = signalAt ((int) i + 333);
+            dryRight[i] = 0.125f;
+        }
+
+        const auto inLeft = left, inRight = right;
+        mixWithDry (left.data(), right.data(), dryLeft.data(), dryRight.data(), mix, 200);
+
+        for (size_t i = 0; i < 200; ++i)
+        {
+            const auto m = reference.next();
+            ASSERT_EQ (left[i], (inLeft[i] - dryLeft[i]) * m + dryLeft[i]) << block << " " << i;
+            ASSERT_EQ (right[i], (inRight[i] - dryRight[i]) * m + dryRight[i]) << block << " " << i;
+        }
+    }
+
+    // one channel: the second is neither read nor written
+    std::vector<float> mono (8, 1.0f), dry (8, 0.0f);
+    mixWithDry (mono.data(), nullptr, dry.data(), nullptr, mix, 8);
+    EXPECT_EQ (mono[7], 0.3f);
 }
 
 TEST (AddStereoBufferTest, AddsTwoChannelsAndOnlyChannelZeroIntoMono)
@@ -351,21 +434,22 @@ TEST (DriftModulatorTest, GainsOfTwoModulatorsInLanesAreTheirGainsSampleBySample
 }
 
 //==============================================================================
-TEST (ShortDelayLineTest, MirrorsItsFirstEntriesPastTheEnd)
+TEST (PairDelayLineTest, MirrorsItsFirstEntriesPastTheEnd)
 {
-    ShortDelayLine line;
+    PairDelayLine line;
     line.allocate();
     ASSERT_EQ (line.length, 400);
     ASSERT_EQ (line.buffer.size(), 403u);
 
     for (int i = 0; i < 403; ++i)
-        line.push ((float) i);
+        line.push (DoublePair::of ((double) i, (double) -i));
 
     EXPECT_EQ (line.writeIndex, 3);
-    EXPECT_EQ (line.buffer[0], 400.0f);
-    EXPECT_EQ (line.buffer[400], 400.0f);
-    EXPECT_EQ (line.buffer[402], 402.0f);
-    EXPECT_EQ (line.buffer[399], 399.0f);
+    EXPECT_EQ (line.buffer[0].left(), 400.0);
+    EXPECT_EQ (line.buffer[0].right(), -400.0);
+    EXPECT_EQ (line.buffer[400].left(), 400.0);
+    EXPECT_EQ (line.buffer[402].right(), -402.0);
+    EXPECT_EQ (line.buffer[399].left(), 399.0);
 }
 
 TEST (ModulatedDelayTest, WholeDelaysAreExact)
@@ -438,7 +522,163 @@ TEST (ModulatedDelayTest, FractionalDelaysInterpolateBetweenNeighbours)
     }
 }
 
+TEST (ModulatedDelayTest, BothChannelsInterpolateAsTheOneChannelFormula)
+{
+    // a line of its own, in one channel at a time, read with the four-point formula in scalar
+    // double precision: the unit's pair of lanes must give its results to the bit
+    struct Reference
+    {
+        std::vector<float> line;
+        int w = 0;
+
+        float process (float x, float position)
+        {
+            const auto n = (int) line.size();
+            const auto i = (int) position;
+            const auto f = (double) (position - (float) i);
+            const auto y0 = (double) line[(size_t) i % (size_t) n], y1 = (double) line[(size_t) (i + 1) % (size_t) n];
+            const auto y2 = (double) line[(size_t) (i + 2) % (size_t) n], y3 = (double) line[(size_t) (i + 3) % (size_t) n];
+            const auto c1 = 0.5 * (y2 - y0);
+            const auto c2 = y0 - 2.5 * y1 + 2.0 * y2 - 0.5 * y3;
+            const auto c3 = 0.5 * (y3 - y0) + 1.5 * (y1 - y2);
+            line[(size_t) w] = x;
+            w = (w + 1) % n;
+            return (float) (((c3 * f + c2) * f + c1) * f + y1);
+        }
+    };
+
+    struct Case
+    {
+        double sampleRate;
+        int lineLength;
+    };
+
+    // 400 entries up to 198 kHz, then as long as the sweep needs
+    for (const auto& c : { Case { 44100.0, 400 }, Case { 48000.0, 400 }, Case { 768000.0, 1540 } })
+    {
+        ModulatedDelay delay;
+        delay.prepareModulatedDelay (c.sampleRate);
+        Reference left { std::vector<float> ((size_t) c.lineLength) }, right { left };
+
+        for (int i = 0; i < 5 * c.lineLength; ++i)
+        {
+            // a sweep that moves by fractions and wholes, the depth gliding now and then
+            if (i % 997 == 0)
+                delay.setModulatedDelayDepth (i % 2 == 0 ? 0.5f : 0.13f);
+
+            const auto lfo = 0.5f + 0.5f * std::sin ((float) i * 0.0123f);
+            float position;
+            delay.fillReadPositions (&lfo, &position, 1);
+
+            auto l = signalAt (i), r = signalAt (i + 500) * 0.25f;
+            const auto expectedLeft = left.process (l, position);
+            const auto expectedRight = right.process (r, position);
+            const auto out = delay.processAtReadPosition (DoublePair::of ((double) l, (double) r), position).toFloats();
+
+            ASSERT_EQ (bitsOf (out.lane0()), bitsOf (expectedLeft)) << c.sampleRate << " Hz, sample " << i;
+            ASSERT_EQ (bitsOf (out.lane1()), bitsOf (expectedRight)) << c.sampleRate << " Hz, sample " << i;
+        }
+    }
+}
+
+TEST (ModulatedDelayTest, ReadPositionsOfABlockAreThoseOfSampleBySampleCalls)
+{
+    int ratesWithSensitiveSweeps = 0;
+
+    for (auto rate : { 44100.0, 48000.0, 768000.0 })
+    {
+        ModulatedDelay block, alone;
+
+        for (auto* delay : { &block, &alone })
+            delay->prepareModulatedDelay (rate);
+
+        // At the line's start the position wraps from below 0: a value of the sweep whose
+        // position rounds otherwise when the wrap is left out, played often (where the
+        // rate has one).
+        const auto sweep = (float) block.getSweepSamples(), n = (float) (block.getSweepSamples() + 4 > 400 ? block.getSweepSamples() + 4 : 400);
+        auto sensitive = 0.0f;
+
+        for (int k = 1; k < (1 << 22) && sensitive == 0.0f; ++k)
+        {
+            const auto lfo = (float) k / (float) (1 << 22);
+            const auto delay = sweep * lfo * 0.5f + 3.0f;
+
+            if ((-1.0f - delay) + n != (n - 1.0f) - delay)
+                sensitive = lfo;
+        }
+
+        if (sensitive > 0.0f)
+            ++ratesWithSensitiveSweeps;
+
+        const int sizes[] = { 5, 512, 1, 3, 64, 333, 4, 1000 };
+        juce::Random random (99);
+        int sample = 0;
+
+        // the line's end passes through every place of a group of four many times over
+        for (int round = 0; round < 100; ++round)
+        {
+            // the depth glides through some blocks and stands in others
+            if (round % 3 == 1)
+                for (auto* delay : { &block, &alone })
+                    delay->setModulatedDelayDepth (round % 2 == 0 ? 0.5f : 0.21f);
+
+            for (auto size : sizes)
+            {
+                std::vector<float> lfo ((size_t) size), positions ((size_t) size);
+
+                for (auto& value : lfo)
+                    value = sensitive > 0.0f && random.nextInt (5) == 0 ? sensitive : random.nextFloat();
+
+                block.fillReadPositions (lfo.data(), positions.data(), size);
+
+                for (size_t i = 0; i < lfo.size(); ++i, ++sample)
+                {
+                    float expected;
+                    alone.fillReadPositions (&lfo[i], &expected, 1);
+                    ASSERT_EQ (bitsOf (positions[i]), bitsOf (expected)) << rate << " Hz, sample " << sample;
+
+                    const auto input = DoublePair::of ((double) signalAt (sample), 0.0);
+                    block.processAtReadPosition (input, positions[i]);
+                    alone.processAtReadPosition (input, expected);
+                }
+            }
+        }
+    }
+
+    EXPECT_GT (ratesWithSensitiveSweeps, 0);
+}
+
 //==============================================================================
+TEST (DryDelayLineTest, BlocksGiveTheSamplesOfSampleBySampleCalls)
+{
+    DryDelayLine block, alone;
+    int sample = 0;
+
+    for (auto size : { 100, 1, 340, 7, 512, 2048 })
+    {
+        block.setDryDelayTarget();
+        alone.setDryDelayTarget();
+        std::vector<float> left ((size_t) size), right ((size_t) size);
+
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            left[i] = signalAt (sample + (int) i);
+            right[i] = (sample + (int) i) % 5 == 0 ? -0.0f : 0.0f; // signed zeros, too
+        }
+
+        const auto inLeft = left, inRight = right;
+        block.processDryDelay (left.data(), right.data(), size);
+
+        for (size_t i = 0; i < left.size(); ++i, ++sample)
+        {
+            auto l = inLeft[i], r = inRight[i];
+            alone.processDryDelay (l, r);
+            ASSERT_EQ (bitsOf (left[i]), bitsOf (l)) << "sample " << sample;
+            ASSERT_EQ (bitsOf (right[i]), bitsOf (r)) << "sample " << sample;
+        }
+    }
+}
+
 TEST (DryDelayLineTest, GlidesToThreeSamplesOverTheFirst441)
 {
     DryDelayLine line;
@@ -481,5 +721,38 @@ TEST (LcgRandomTest, DrawsTheFrameworksSequence)
             ASSERT_EQ (inline_.nextInt (3), framework.nextInt (3));
             ASSERT_EQ (inline_.nextInt(), framework.nextInt());
         }
+    }
+}
+
+TEST (LcgRandomTest, FourDrawsInLanesGiveTheFrameworksFloats)
+{
+    // the draws of a generator, and bit patterns where a conversion could round otherwise:
+    // the largest (which becomes 1 and is then kept below it), ties to even, the smallest
+    juce::Random framework (777);
+    LcgRandom inline_;
+    inline_.setSeed (777);
+    std::vector<std::uint32_t> bits { 0xffffffffu, 0xffffff80u, 0xffffff7fu, 0xfffffe80u, 0x01000001u, 0x010000ffu,
+                                      0x80000080u, 0x80000180u, 0x00ffffffu, 0x00000001u, 0u, 0x0000ffffu };
+    std::vector<float> expected;
+
+    for (auto b : bits)
+    {
+        const auto result = (float) b / 4294967296.0f;
+        expected.push_back (result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result);
+    }
+
+    for (int i = 0; i < 40000; ++i)
+    {
+        bits.push_back (inline_.nextBits());
+        expected.push_back (framework.nextFloat());
+    }
+
+    for (size_t i = 0; i + 4 <= bits.size(); i += 4)
+    {
+        const auto lanes = LcgRandom::floatsFromBits (bits[i], bits[i + 1], bits[i + 2], bits[i + 3]);
+        const float values[] = { lanes.lane0(), lanes.lane1(), lanes.lane2(), lanes.lane3() };
+
+        for (size_t k = 0; k < 4; ++k)
+            ASSERT_EQ (bitsOf (values[k]), bitsOf (expected[i + k])) << std::hex << "bits 0x" << bits[i + k];
     }
 }

@@ -10,6 +10,7 @@
 #include "plugin/editor/PlinthVantaEditor.h"
 #include "trellis/audio/MakerSettingsKeys.h"
 #include "trellis/audio/ProtectedLiteral.h"
+#include "trellis/gui/ParameterGesture.h"
 #include "trellis/gui/SharedData.h"
 #include "trellis/gui/TrellisLookAndFeel.h"
 
@@ -271,19 +272,14 @@ void PlinthVantaPluginWindow::sliderValueChanged (juce::Slider* slider)
     if (parameter == nullptr)
         return;
 
+    const auto v = (float) slider->getValue();
+
     // a change that comes without a drag (a wheel step of a stepped knob, say) is still a
     // change a person made: the host sees it inside a gesture of its own
-    const auto needsGesture = ! knobsInGesture.contains (slider);
-
-    if (needsGesture)
-        parameter->beginChangeGesture();
-
-    const auto v = (float) slider->getValue();
-    parameter->setValue (v);
-    parameter->sendValueChangedMessageToListeners (v);
-
-    if (needsGesture)
-        parameter->endChangeGesture();
+    if (knobsInGesture.contains (slider))
+        parameter->setValueNotifyingHost (v);
+    else
+        trellis::setValueInGesture (*parameter, v);
 }
 
 void PlinthVantaPluginWindow::sliderDragEnded (juce::Slider* slider)
@@ -302,11 +298,7 @@ void PlinthVantaPluginWindow::buttonClicked (juce::Button* button)
     if (parameter == nullptr)
         return;
 
-    parameter->beginChangeGesture();
-    const auto v = button->getToggleState() ? 1.0f : 0.0f;
-    parameter->setValue (v);
-    parameter->sendValueChangedMessageToListeners (v);
-    parameter->endChangeGesture();
+    trellis::setValueInGesture (*parameter, button->getToggleState() ? 1.0f : 0.0f);
 }
 
 void PlinthVantaPluginWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -326,20 +318,10 @@ void PlinthVantaPluginWindow::changeListenerCallback (juce::ChangeBroadcaster* s
     if (source != &lfoDisplay)
         return;
 
-    auto* phase = processor->lfoPhase;
-    phase->beginChangeGesture();
-    const auto phaseValue = lfoDisplay.getPhase() / LFOBoxComponent::twoPi;
-    phase->setValue (phaseValue);
-    phase->sendValueChangedMessageToListeners (phaseValue);
-    phase->endChangeGesture();
+    trellis::setValueInGesture (*processor->lfoPhase, lfoDisplay.getPhase() / LFOBoxComponent::twoPi);
 
-    auto* wave = processor->lfoWave;
-    const auto& range = wave->getNormalisableRange();
-    wave->beginChangeGesture();
-    const auto waveValue = range.convertTo0to1 (range.snapToLegalValue ((float) lfoDisplay.getShape()));
-    wave->setValue (waveValue);
-    wave->sendValueChangedMessageToListeners (waveValue);
-    wave->endChangeGesture();
+    const auto& range = processor->lfoWave->getNormalisableRange();
+    trellis::setValueInGesture (*processor->lfoWave, range.convertTo0to1 (range.snapToLegalValue ((float) lfoDisplay.getShape())));
 }
 
 //==============================================================================

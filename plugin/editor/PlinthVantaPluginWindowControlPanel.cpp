@@ -8,6 +8,7 @@
 #include "plugin/PlinthVantaParameterTexts.h"
 #include "plugin/PlinthVantaProcessor.h"
 #include "plugin/editor/PlinthVantaEditor.h"
+#include "trellis/gui/ParameterGesture.h"
 #include "trellis/gui/SharedData.h"
 #include "trellis/gui/TrellisLookAndFeel.h"
 
@@ -204,11 +205,7 @@ TrellisLabel* PlinthVantaPluginWindow::addCaption (const juce::String& text, juc
 
 void PlinthVantaPluginWindow::setBalanceFromCaption (float value)
 {
-    auto* parameter = processor->balance;
-    parameter->beginChangeGesture();
-    parameter->setValue (value);
-    parameter->sendValueChangedMessageToListeners (value);
-    parameter->endChangeGesture();
+    trellis::setValueInGesture (*processor->balance, value);
 }
 
 void PlinthVantaPluginWindow::updateBalanceLabelColours()

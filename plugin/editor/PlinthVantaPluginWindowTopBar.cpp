@@ -9,6 +9,7 @@
 #include "trellis/gui/DesktopLauncher.h"
 #include "trellis/gui/FileTrash.h"
 #include "trellis/gui/MessageBoxes.h"
+#include "trellis/gui/ParameterGesture.h"
 #include "trellis/gui/SharedData.h"
 #include "trellis/gui/TrellisLookAndFeel.h"
 
@@ -304,12 +305,8 @@ void PlinthVantaPluginWindow::randomizeParameters()
     // and the host agree; a control that does not change sends nothing.
     const auto write = [] (juce::AudioProcessorParameter& parameter, float normalised)
     {
-        if (parameter.getValue() == normalised)
-            return;
-
-        parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (normalised);
-        parameter.endChangeGesture();
+        if (parameter.getValue() != normalised)
+            trellis::setValueInGesture (parameter, normalised);
     };
 
     for (auto* knob : knobList)

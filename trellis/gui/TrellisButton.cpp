@@ -1,6 +1,7 @@
 #include "trellis/gui/TrellisButton.h"
 
 #include "trellis/gui/MouseModifiers.h"
+#include "trellis/gui/ParameterGesture.h"
 #include "trellis/gui/ParameterLock.h"
 #include "trellis/gui/ProductArtwork.h"
 
@@ -127,11 +128,7 @@ void TrellisButton::mouseDown (const juce::MouseEvent& e)
             setToggleState (true, juce::dontSendNotification);
 
             if (parameter != nullptr)
-            {
-                parameter->beginChangeGesture();
-                parameter->setValueNotifyingHost (1.0f);
-                parameter->endChangeGesture();
-            }
+                setValueInGesture (*parameter, 1.0f);
         }
 
         juce::ImageButton::mouseDown (withModifiers (e, modifiers));
@@ -167,11 +164,7 @@ void TrellisButton::releaseMomentary()
     setToggleState (false, juce::sendNotification);
 
     if (parameter != nullptr)
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (0.0f);
-        parameter->endChangeGesture();
-    }
+        setValueInGesture (*parameter, 0.0f);
 }
 
 void TrellisButton::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)

@@ -2,6 +2,7 @@
 
 #include "trellis/gui/ComponentFades.h"
 #include "trellis/gui/MouseModifiers.h"
+#include "trellis/gui/ParameterGesture.h"
 #include "trellis/gui/ParameterLock.h"
 #include "trellis/gui/ProductArtwork.h"
 
@@ -811,10 +812,7 @@ void TrellisKnob::TrellisBubbleEditValueKnob::textEditorReturnKeyPressed (juce::
     if (auto* parameter = owner.parameter)
     {
         // A typed value is one complete edit: the host sees it inside a gesture of its own.
-        const auto value = parameter->getValueForText (editor.getText());
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (value);
-        parameter->endChangeGesture();
+        setValueInGesture (*parameter, parameter->getValueForText (editor.getText()));
         editor.setText (parameter->getText (parameter->getValue(), 12), false);
     }
 

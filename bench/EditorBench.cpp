@@ -1,9 +1,11 @@
 #include "plugin/PlinthVantaProcessor.h"
 #include "plugin/editor/PlinthVantaEditor.h"
 #include "plugin/editor/PlinthVantaPluginWindow.h"
+#include "tests/support/HostRepaint.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -78,8 +80,20 @@ void BM_RepaintWindow (benchmark::State& state)
 }
 BENCHMARK (BM_RepaintWindow)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 
-// One tick of the 10 ms gears timer with the gears moving, and the repaint of the area
-// that it dirties, at 100 % and 200 %.
+/** One tick of the gears timer and the host's repaint of what it invalidated: the pixels a
+    host pays for every 10 ms while the editor is merely open with the gears moving. */
+[[gnu::noinline]] int gearsTickAndRepaint (PlinthVantaPluginWindow& window, HostRepaint& host)
+{
+    window.timerCallback (PlinthVantaPluginWindow::gearsTimer);
+    const auto pixels = host.getInvalidated().getBounds().getWidth() * host.getInvalidated().getBounds().getHeight();
+    host.paintInvalidated();
+    return pixels;
+}
+
+// What the host pays for one 10 ms tick of the gears while the editor is open and the gears
+// move, at 100 %, 150 % and 200 %: the tick (the display's new frame) and the repaint of the
+// area that it invalidates, including the compositing of what lies under and over the gears.
+// The window has been painted whole once before, as a host does when it opens the editor.
 void BM_GearsTick (benchmark::State& state)
 {
     const auto owner = editorBenchProcessor();
@@ -89,14 +103,14 @@ void BM_GearsTick (benchmark::State& state)
 
     PlinthVantaEditor editor (processor);
     auto& window = *editor.getWindow();
-    const auto scale = (float) processor.editorPreferences.windowSize;
-    const auto dirty = window.getGearsDisplay().getBounds().toFloat().transformedBy (juce::AffineTransform::scale (scale))
-                           .getSmallestIntegerContainer();
+    editor.setVisible (true); // as the host shows it: a hidden editor passes no repaint on
+    auto* host = new HostRepaint (editor);
+    editor.setCachedComponentImage (host); // the editor owns it from here
+    host->invalidateAll();
+    host->paintInvalidated();
 
-    juce::Image target (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
     double phase = -1.0;
-
-    for (auto _ : state)
+    const auto turn = [&]
     {
         // a spinning oscillator moves the gears by about a frame per tick
         phase += 2.0 / 280.0;
@@ -105,16 +119,30 @@ void BM_GearsTick (benchmark::State& state)
             phase -= 2.0;
 
         processor.displayPhase.store (phase);
-        window.timerCallback (PlinthVantaPluginWindow::gearsTimer);
+    };
 
-        juce::Graphics g (target);
-        g.reduceClipRegion (dirty);
-        editor.paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (target.getPixelAt (dirty.getCentreX(), dirty.getCentreY()));
+    // The gears turn through all their frames once before the timing, as they do within the
+    // first three seconds: what the display keeps per frame is made then.
+    for (int i = 0; i < PlinthVantaPluginWindow::gearsFrames; ++i)
+    {
+        turn();
+        window.timerCallback (PlinthVantaPluginWindow::gearsTimer);
+        host->paintInvalidated();
     }
 
+    int64_t pixels = 0;
+
+    for (auto _ : state)
+    {
+        turn();
+        pixels += gearsTickAndRepaint (window, *host);
+        benchmark::DoNotOptimize (host->getImage().getPixelAt (0, 0));
+    }
+
+    state.counters["pixels"] = benchmark::Counter ((double) pixels, benchmark::Counter::kAvgIterations);
+    editor.setCachedComponentImage (nullptr);
 }
-BENCHMARK (BM_GearsTick)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_GearsTick)->Arg (100)->Arg (150)->Arg (200)->Unit (benchmark::kMicrosecond);
 
 // One run of the 55 ms resync with nothing changed: what the idle editor costs besides the gears.
 void BM_ResyncIdle (benchmark::State& state)

@@ -51,8 +51,12 @@ PlinthVantaPluginWindow::PlinthVantaPluginWindow (PlinthVantaProcessor& p, Plint
     // resampling pass on every paint. The parts that do not change keep a copy at the
     // screen's resolution: the gears timer repaints the frame above the gears 100 times a
     // second, and a host's full repaint finds most of the window ready.
-    background.setBufferedToImage (true);
-    gearsOverlay.setBufferedToImage (true);
+    background.setCachedComponentImage (new ScreenImageCache (background, [this] (float scale)
+                                                              { return gearsDisplay.getAreaPaintedOver (background, scale); }));
+    gearsBoxBuffer = new ScreenImageCache (gearsOverlay, [this] (float scale)
+                                           { return gearsDisplay.getAreaPaintedOver (gearsOverlay, scale); });
+    gearsOverlay.setCachedComponentImage (gearsBoxBuffer);
+    gearsDisplay.setBoxAbove (gearsOverlay, *gearsBoxBuffer);
     displayBackground.setBufferedToImage (true);
 
     openGLContext.setRenderer (this);

@@ -2,6 +2,7 @@
 
 #include "plugin/editor/AboutWindow.h"
 #include "plugin/editor/BlackBox.h"
+#include "plugin/editor/GearsDisplay.h"
 #include "plugin/editor/LFOBoxComponent.h"
 #include "plugin/editor/Link.h"
 #include "trellis/audio/GlobalSettings.h"
@@ -260,8 +261,9 @@ private:
 
     // the gears
     juce::Image gearsBoxImage;
-    trellis::TrellisKnob gearsDisplay { "Gears" };
+    GearsDisplay gearsDisplay;
     juce::ImageComponent gearsOverlay;
+    ScreenImageCache* gearsBoxBuffer = nullptr; // owned by the overlay
 
     // the window
     GlobalSettings windowSettings;

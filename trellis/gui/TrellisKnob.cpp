@@ -279,21 +279,35 @@ int TrellisKnob::getCurrentFrame() const
 }
 
 //==============================================================================
+bool TrellisKnob::hasFrames() const noexcept
+{
+    return filmStrip.isValid() && frameWidth > 0 && frameHeight > 0;
+}
+
+juce::Rectangle<int> TrellisKnob::getFrameArea() const noexcept
+{
+    const auto scale = juce::jmax (imageScale, 1);
+    return { (int) imageXOffset, 0, frameWidth / scale, frameHeight / scale };
+}
+
+juce::Image TrellisKnob::getFrameImage (int frame) const
+{
+    return filmStrip.getClippedImage ({ 0, frame * frameHeight, frameWidth, frameHeight });
+}
+
+juce::AffineTransform TrellisKnob::getFrameTransform() const noexcept
+{
+    const auto area = getFrameArea();
+    return juce::AffineTransform::scale ((float) area.getWidth() / (float) frameWidth, (float) area.getHeight() / (float) frameHeight)
+        .translated ((float) area.getX(), 0.0f);
+}
+
 void TrellisKnob::paint (juce::Graphics& g)
 {
-    if (! filmStrip.isValid() || frameWidth <= 0 || frameHeight <= 0)
+    if (! hasFrames() || ! g.clipRegionIntersects (getFrameArea()))
         return;
 
-    const auto scale = juce::jmax (imageScale, 1);
-    const auto xOffset = (int) imageXOffset;
-
-    if (! g.clipRegionIntersects ({ xOffset, 0, frameWidth / scale, frameHeight / scale }))
-        return;
-
-    const auto frame = filmStrip.getClippedImage ({ 0, getCurrentFrame() * frameHeight, frameWidth, frameHeight });
-    g.drawImageTransformed (frame, juce::AffineTransform::scale ((float) (frameWidth / scale) / (float) frameWidth,
-                                                                 (float) (frameHeight / scale) / (float) frameHeight)
-                                       .translated ((float) xOffset, 0.0f));
+    g.drawImageTransformed (getFrameImage (getCurrentFrame()), getFrameTransform());
 }
 
 //==============================================================================

@@ -73,6 +73,15 @@ public:
     /** The frame that paint draws for the current value. */
     int getCurrentFrame() const;
 
+    /** Whether there is a strip to draw. */
+    bool hasFrames() const noexcept;
+    /** Where paint draws a frame, in the knob's coordinates. */
+    juce::Rectangle<int> getFrameArea() const noexcept;
+    /** One frame of the strip: a sub-image that shares the strip's pixels. */
+    juce::Image getFrameImage (int frame) const;
+    /** How paint maps a frame's pixels into the frame area. */
+    juce::AffineTransform getFrameTransform() const noexcept;
+
     juce::String getTextFromValue (double value) override;
 
     // Component and slider overrides

@@ -172,11 +172,9 @@ TEST_F (GearsDisplayTest, WhatTheDisplayKeepsFollowsTheStripTheBoxAndTheSize)
         showOnScreen();
     }
 
-    const auto brighter = [] (juce::Image image)
+    const auto brighter = [store = SharedData::getInstance()] (const juce::Image& image)
     {
-        image = image.createCopy();
-        SharedData::adjustPixels (image, 0.2f, 0.1f);
-        return image;
+        return store->adjustBrightnessContrast (image, 0.2f, 0.1f);
     };
 
     const std::pair<const char*, std::function<void (PlinthVantaPluginWindow&)>> changes[] {

@@ -117,7 +117,6 @@ public:
     /** Acts on the preset that the question named, not on whatever is current by then. */
     void deletePresetConfirmed (int result, const juce::String& namedPath);
     void randomizeParameters();
-    juce::Random& getRandom() noexcept { return random; }
 
     //==============================================================================
     // The control panel (PlinthVantaPluginWindowControlPanel.cpp)
@@ -147,42 +146,9 @@ public:
     void openWebPageFromMenu();
     void showAboutFromMenu();
 
-    // What the panel holds, for the tests and the benchmarks to look at.
-    const juce::Array<trellis::TrellisKnob*>& getKnobList() const noexcept     { return knobList; }
-    const juce::Array<trellis::TrellisButton*>& getButtonList() const noexcept { return buttonList; }
-    trellis::TrellisKnob& getGearsDisplay() noexcept                           { return gearsDisplay; }
-    juce::ImageComponent& getGearsOverlay() noexcept                           { return gearsOverlay; }
-    LFOBoxComponent& getLfoDisplay() noexcept                                  { return lfoDisplay; }
-    const juce::OwnedArray<TrellisLabel>& getCaptions() const noexcept         { return captions; }
-    const juce::OwnedArray<TrellisLabel>& getClickableCaptions() const noexcept { return clickableCaptions; }
-    const juce::OwnedArray<juce::ImageComponent>& getShadows() const noexcept  { return shadows; }
-    TrellisLabel* getDirectCaption() const noexcept                            { return directCaption; }
-    TrellisLabel* getSidechainCaption() const noexcept                         { return sidechainCaption; }
-    trellis::LoadingOverlay& getLoadingOverlay() noexcept                      { return loadingOverlay; }
-    BlackBox& getKnobFrame() noexcept                                          { return knobFrame; }
-    Link& getLinkA() noexcept                                                  { return linkA; }
-    Link& getLinkB() noexcept                                                  { return linkB; }
-    juce::ImageComponent& getDisplayBackground() noexcept                      { return displayBackground; }
-    trellis::ComboboxSubmenu& getPresetBox() noexcept                          { return presetBox; }
-    trellis::TrellisButton& getPrevButton() noexcept                           { return prevButton; }
-    trellis::TrellisButton& getNextButton() noexcept                           { return nextButton; }
-    trellis::TrellisButton& getBypassButton() noexcept                         { return bypassButton; }
-    trellis::TrellisButton& getTitleButton() noexcept                          { return titleButton; }
-    const juce::PopupMenu& getSocialMenu() const noexcept                      { return socialMenu; }
-    trellis::TrellisButton& getSaveButton() noexcept                           { return saveButton; }
-    trellis::TrellisButton& getDeleteButton() noexcept                         { return deleteButton; }
-    trellis::TrellisButton& getRandomizerButton() noexcept                     { return randomizerButton; }
-    trellis::TrellisButton& getNotificationsButton() noexcept                  { return notificationsButton; }
-    trellis::TrellisButton& getOptionsButton() noexcept                        { return optionsButton; }
-    const juce::PopupMenu& getOptionsMenu() const noexcept                     { return optionsMenu; }
-    AboutWindow& getAboutWindow() noexcept                                     { return aboutWindow; }
-    juce::ImageComponent& getBackground() noexcept                             { return background; }
-    trellis::TrellisTopNotificationAmount& getNotificationBadge() noexcept     { return notificationBadge; }
-    trellis::NotificationWindow& getNotificationWindow() noexcept              { return notificationWindow; }
-    juce::Label& getTitleLabel() noexcept                                      { return titleLabel; }
-    juce::Drawable* getLogo() const noexcept                                   { return logo.get(); }
-    trellis::TrellisTopBox& getPresetFrame() noexcept                          { return presetFrame; }
-    trellis::TrellisTopBox& getButtonFrame() noexcept                          { return buttonFrame; }
+    /** The window's parts as the tests, benchmarks and race check see them; defined beside
+        the editor tests (tests/editor/PlinthVantaPluginWindowTestAccess.h). */
+    struct TestAccess;
 
 private:
     // the window

@@ -1,8 +1,8 @@
 #include "plugin/PlinthVantaProcessor.h"
 #include "plugin/editor/PlinthVantaEditor.h"
-#include "plugin/editor/PlinthVantaPluginWindow.h"
 
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/editor/PlinthVantaPluginWindowTestAccess.h"
 #include "tests/unit/ScopedDataHome.h"
 #include "trellis/gui/MessageBoxes.h"
 #include "trellis/gui/ScopedDefaultFaces.h"
@@ -124,15 +124,6 @@ protected:
         pumpMessages (20);
     }
 
-    trellis::TrellisKnob& knobFor (juce::AudioProcessorParameter* parameter)
-    {
-        for (auto* knob : window->getKnobList())
-            if (knob->parameter == parameter)
-                return *knob;
-
-        throw std::runtime_error ("no knob for the parameter");
-    }
-
     /** Opens a menu with the given action and returns the window's child that shows it (the
         framework names its menu windows "menu"). */
     juce::Component::SafePointer<juce::Component> openMenu (const std::function<void()>& open)
@@ -159,6 +150,9 @@ protected:
         savePicture (rendering.picture, juce::String ("typeface-") + juce::String (what).replaceCharacter (' ', '-'));
     }
 
+    /** The window's parts, which the tests look at and drive. */
+    PlinthVantaPluginWindow::TestAccess parts() const { return partsOf (*window); }
+
     ScopedDataHome home;
     PlinthVantaProcessor processor;
     std::unique_ptr<PlinthVantaEditor> editor;
@@ -167,7 +161,7 @@ protected:
 
 TEST_F (EditorTypefaceTest, TheKnobsBubblesAndTypeInFieldDrawInTheEmbeddedFaces)
 {
-    auto& knob = knobFor (processor.lfoRate);
+    auto& knob = parts().knobFor (processor.lfoRate);
     const auto centre = knob.getLocalBounds().getCentre().toFloat();
 
     knob.mouseDown (makeMouseEvent (knob, centre, leftButton(), centre));
@@ -181,7 +175,7 @@ TEST_F (EditorTypefaceTest, TheKnobsBubblesAndTypeInFieldDrawInTheEmbeddedFaces)
     expectEmbeddedFaces ("type-in field", render (*knob.typeInBubble));
 
     // the pop-up bubble of display mode 1, which this panel does not use but the knob offers
-    auto& mix = knobFor (processor.mix);
+    auto& mix = parts().knobFor (processor.mix);
     mix.setValueDisplayMode (1, window);
     const auto mixCentre = mix.getLocalBounds().getCentre().toFloat();
     mix.mouseDown (makeMouseEvent (mix, mixCentre, leftButton(), mixCentre));
@@ -203,14 +197,14 @@ TEST_F (EditorTypefaceTest, EveryMenuDrawsInTheEmbeddedFaces)
     editor->setVisible (true);
     pumpMessages (200);
 
-    auto& display = window->getLfoDisplay();
+    auto& display = parts().lfoDisplay();
     const juce::Point<float> inDisplay (30.0f, 30.0f);
 
     struct Case { const char* what; std::function<void()> open; };
     const Case cases[] {
-        { "knob menu", [this] { knobFor (processor.balance).showContextMenu(); } },
+        { "knob menu", [this] { parts().knobFor (processor.balance).showContextMenu(); } },
         { "options menu", [this] { window->showOptionsMenu(); } },
-        { "preset menu", [this] { window->getPresetBox().showMenu(); } },
+        { "preset menu", [this] { parts().presetBox().showMenu(); } },
         { "social menu", [this] { window->showSocialMenu(); } },
         { "shape menu", [&] { display.mouseDown (makeMouseEvent (display, inDisplay, leftButton(), inDisplay));
                               display.mouseUp (makeMouseEvent (display, inDisplay, leftButton(), inDisplay)); } },
@@ -232,10 +226,10 @@ TEST_F (EditorTypefaceTest, TheOverlaysAndSmallWidgetsDrawInTheEmbeddedFaces)
 {
     window->showNotifications();
     pumpMessages (100);
-    expectEmbeddedFaces ("notification window", render (window->getNotificationWindow()));
-    window->getNotificationWindow().setVisible (false);
+    expectEmbeddedFaces ("notification window", render (parts().notificationWindow()));
+    parts().notificationWindow().setVisible (false);
 
-    auto& about = window->getAboutWindow();
+    auto& about = parts().aboutWindow();
     about.showAbout();
     const auto logo = about.getLogoStrip().getCentre().toFloat();
 
@@ -246,11 +240,11 @@ TEST_F (EditorTypefaceTest, TheOverlaysAndSmallWidgetsDrawInTheEmbeddedFaces)
     expectEmbeddedFaces ("about window", render (about));
     about.setVisible (false);
 
-    auto& badge = window->getNotificationBadge();
+    auto& badge = parts().notificationBadge();
     badge.setAmount (3);
     expectEmbeddedFaces ("notification badge", render (badge));
 
-    auto& overlay = window->getLoadingOverlay();
+    auto& overlay = parts().loadingOverlay();
     overlay.setVisible (true);
     expectEmbeddedFaces ("loading overlay", render (overlay));
     overlay.setVisible (false);

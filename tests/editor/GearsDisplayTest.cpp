@@ -1,10 +1,10 @@
 #include "plugin/PlinthVantaProcessor.h"
 #include "plugin/editor/GearsDisplay.h"
 #include "plugin/editor/PlinthVantaEditor.h"
-#include "plugin/editor/PlinthVantaPluginWindow.h"
 #include "trellis/gui/SharedData.h"
 
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/editor/PlinthVantaPluginWindowTestAccess.h"
 #include "tests/support/HostRepaint.h"
 #include "tests/unit/ScopedDataHome.h"
 
@@ -21,7 +21,7 @@ namespace
 {
 GearsDisplay& gearsOf (PlinthVantaPluginWindow& window)
 {
-    return dynamic_cast<GearsDisplay&> (window.getGearsDisplay());
+    return partsOf (window).gearsDisplay();
 }
 
 /** The window painted as it was before the display painted at the screen's scale. */
@@ -29,7 +29,7 @@ void paintThePlainWay (PlinthVantaPluginWindow& window)
 {
     gearsOf (window).paintAsKnobOnly = true;
 
-    for (auto* buffered : { &window.getBackground(), &window.getGearsOverlay() })
+    for (auto* buffered : { &partsOf (window).background(), &partsOf (window).gearsOverlay() })
     {
         buffered->setCachedComponentImage (nullptr);
         buffered->setBufferedToImage (true);
@@ -149,11 +149,11 @@ TEST_F (GearsDisplayTest, AHostShowsThePixelsOfThePlainPaintAtEveryScale)
         {
             SCOPED_TRACE ("frame " + juce::String (frame));
             showFrame (frame);
-            ASSERT_EQ (window.getGearsDisplay().getCurrentFrame(), frame);
+            ASSERT_EQ (partsOf (window).gearsDisplay().getCurrentFrame(), frame);
 
             // a tick repaints the gears' own pixels, and the host shows the plain pixels
             const auto region = showOnScreen();
-            EXPECT_EQ (region.getBounds(), (window.getGearsDisplay().getBounds().toFloat() * screenScale).getSmallestIntegerContainer());
+            EXPECT_EQ (region.getBounds(), (partsOf (window).gearsDisplay().getBounds().toFloat() * screenScale).getSmallestIntegerContainer());
             const auto plain = paintWhole (*plainEditor);
             const auto& plainAfterTheTick = c.painting == GearsDisplay::Painting::asKnob ? plainScreen : plain;
             EXPECT_EQ (countDifferentPixels (screen, plainAfterTheTick), 0) << "after the tick";
@@ -178,9 +178,9 @@ TEST_F (GearsDisplayTest, WhatTheDisplayKeepsFollowsTheStripTheBoxAndTheSize)
     };
 
     const std::pair<const char*, std::function<void (PlinthVantaPluginWindow&)>> changes[] {
-        { "a re-rendered strip", [&] (auto& window) { auto& gears = window.getGearsDisplay(); gears.setFilmStrip (brighter (gears.filmStrip), gears.frameCount); } },
-        { "a new box image", [&] (auto& window) { auto& box = window.getGearsOverlay(); box.setImage (brighter (box.getImage()), juce::RectanglePlacement::stretchToFit); } },
-        { "the box hidden", [&] (auto& window) { window.getGearsOverlay().setVisible (false); } },
+        { "a re-rendered strip", [&] (auto& window) { auto& gears = partsOf (window).gearsDisplay(); gears.setFilmStrip (brighter (gears.filmStrip), gears.frameCount); } },
+        { "a new box image", [&] (auto& window) { auto& box = partsOf (window).gearsOverlay(); box.setImage (brighter (box.getImage()), juce::RectanglePlacement::stretchToFit); } },
+        { "the box hidden", [&] (auto& window) { partsOf (window).gearsOverlay().setVisible (false); } },
         { "the editor at 200 %", [&] (auto& window) { auto* shown = window.getParentComponent(); shown->setSize (960, 920); (shown == editor.get() ? screen : plainScreen) = juce::Image (juce::Image::ARGB, 960, 920, true); } },
     };
 

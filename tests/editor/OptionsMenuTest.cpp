@@ -1,8 +1,8 @@
 #include "plugin/PlinthVantaProcessor.h"
 #include "plugin/editor/PlinthVantaEditor.h"
-#include "plugin/editor/PlinthVantaPluginWindow.h"
 
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/editor/PlinthVantaPluginWindowTestAccess.h"
 #include "tests/unit/ScopedDataHome.h"
 #include "trellis/gui/DesktopLauncher.h"
 #include "trellis/gui/NotificationList.h"
@@ -130,7 +130,7 @@ protected:
     const juce::PopupMenu::Item& item (const juce::String& path)
     {
         window->buildOptionsMenu();
-        const auto* found = findItem (window->getOptionsMenu(), path);
+        const auto* found = findItem (parts().optionsMenu(), path);
 
         if (found == nullptr)
             throw std::runtime_error (("no menu entry " + path).toStdString());
@@ -151,7 +151,7 @@ protected:
     {
         juce::StringArray ticks;
 
-        for (const auto& line : outlineOf (window->getOptionsMenu()))
+        for (const auto& line : outlineOf (parts().optionsMenu()))
             if (line.endsWith (" [x]"))
                 ticks.add (line.trim().dropLastCharacters (4));
 
@@ -160,7 +160,7 @@ protected:
 
     bool waitForTheRerender()
     {
-        return pumpUntil ([this] { return ! window->getLoadingOverlay().isVisible(); }, 60000);
+        return pumpUntil ([this] { return ! parts().loadingOverlay().isVisible(); }, 60000);
     }
 
     /** Opens the menu through the Options button and waits for it to show. A menu closes
@@ -175,11 +175,14 @@ protected:
             pumpUntil ([this] { return editor->isShowing(); }, 3000);
         }
 
-        window->getOptionsButton().grabKeyboardFocus();
-        window->getOptionsButton().onClick();
+        parts().optionsButton().grabKeyboardFocus();
+        parts().optionsButton().onClick();
         pumpUntil ([this] { return findChildNamed (*window, "menu") != nullptr; }, 3000);
         return { findChildNamed (*window, "menu") };
     }
+
+    /** The window's parts, which the tests look at and drive. */
+    PlinthVantaPluginWindow::TestAccess parts() const { return partsOf (*window); }
 
     ScopedDataHome home;
     // keeps the images decoded while the test restarts its processor
@@ -223,11 +226,11 @@ TEST_F (OptionsMenuTest, TheMenuListsItsEntriesInOrderWithTheTicksOfAFreshMachin
     expected.addArray ({ "  ---", "  Reset", "Window Size >", "  Small", "  Standard [x]", "  Big", "---",
                          "Visit Website", "About" });
 
-    EXPECT_EQ (outlineOf (window->getOptionsMenu()), expected);
+    EXPECT_EQ (outlineOf (parts().optionsMenu()), expected);
 
     // every entry is enabled; the items carry their actions and the framework's own result,
     // the submenus none; only the Global Settings entry has an icon
-    for (juce::PopupMenu::MenuItemIterator it (window->getOptionsMenu(), true); it.next();)
+    for (juce::PopupMenu::MenuItemIterator it (parts().optionsMenu(), true); it.next();)
     {
         const auto& entry = it.getItem();
 
@@ -251,7 +254,7 @@ TEST_F (OptionsMenuTest, TheMenuListsItsEntriesInOrderWithTheTicksOfAFreshMachin
 
     // opening it again gives the same menu, not a longer one
     window->buildOptionsMenu();
-    EXPECT_EQ (outlineOf (window->getOptionsMenu()), expected);
+    EXPECT_EQ (outlineOf (parts().optionsMenu()), expected);
 }
 
 TEST_F (OptionsMenuTest, TheTicksShowWhatTheSettingsFilesHold)
@@ -334,18 +337,18 @@ TEST_F (OptionsMenuTest, EveryToggleWritesItsSettingAndIsReadBackAfterARestart)
           {
               // the notification window reads the key the item wrote
               w.showNotifications();
-              const auto& list = w.getNotificationWindow().getList();
+              const auto& list = partsOf (w).notificationWindow().getList();
               return list.getNumEntries() == 1 && list.getEntry (0)->getText().getText().startsWith ("Notifications disabled");
           } },
         { "Swap Mouse Buttons", true, "BM-LHMouse", "1", true,
           [] (auto& p, auto& w)
           {
-              auto all = p.editorPreferences.leftHandedMouse && w.getKnobList().size() == 7 && w.getButtonList().size() == 3;
+              auto all = p.editorPreferences.leftHandedMouse && partsOf (w).knobList().size() == 7 && partsOf (w).buttonList().size() == 3;
 
-              for (auto* knob : w.getKnobList())
+              for (auto* knob : partsOf (w).knobList())
                   all = all && knob->leftHanded;
 
-              for (auto* button : w.getButtonList())
+              for (auto* button : partsOf (w).buttonList())
                   all = all && button->leftHanded;
 
               return all;
@@ -449,15 +452,15 @@ TEST_F (OptionsMenuTest, BrightnessAndContrastReRenderTheStoresImagesAndRebuildT
         EXPECT_EQ (storedValue (home.getPluginSettingsFile(), "Contrast").getFloatValue(), c.contrast) << c.entry;
 
         // the veil stays while the store's thread works
-        EXPECT_TRUE (window->getLoadingOverlay().isVisible()) << c.entry;
+        EXPECT_TRUE (parts().loadingOverlay().isVisible()) << c.entry;
         ASSERT_TRUE (waitForTheRerender()) << c.entry;
 
         EXPECT_GT (imageStore->getNumImageSetsDecoded(), decodedBefore) << c.entry;
         EXPECT_FALSE (imageStore->backgroundImage == imageBefore) << c.entry;
-        EXPECT_TRUE (window->getBackground().getImage() == imageStore->backgroundImage) << c.entry << ": the window took the new images";
-        EXPECT_EQ (window->getKnobList().size(), 7) << c.entry;
-        EXPECT_EQ (window->getButtonList().size(), 3) << c.entry;
-        EXPECT_EQ (window->getCaptions().size(), 9) << c.entry;
+        EXPECT_TRUE (parts().background().getImage() == imageStore->backgroundImage) << c.entry << ": the window took the new images";
+        EXPECT_EQ (parts().knobList().size(), 7) << c.entry;
+        EXPECT_EQ (parts().buttonList().size(), 3) << c.entry;
+        EXPECT_EQ (parts().captions().size(), 9) << c.entry;
     }
 
     EXPECT_EQ (imageStore->backgroundImage.getPixelAt (240, 300), unadjusted) << "Reset restores the images as decoded";
@@ -468,7 +471,9 @@ TEST_F (OptionsMenuTest, BrightnessAndContrastReRenderTheStoresImagesAndRebuildT
     const auto lifted = imageStore->backgroundImage.getPixelAt (240, 300);
 
     if (unadjusted.getRed() > 10 && unadjusted.getRed() < 200)
+    {
         EXPECT_EQ ((int) lifted.getRed(), (int) (unadjusted.getRed() + 38.4f));
+    }
 
     choose ("Image Adjustments/Reset");
     EXPECT_TRUE (waitForTheRerender());
@@ -512,9 +517,13 @@ TEST_F (OptionsMenuTest, TheClipboardEntriesCopyAndPasteTheState)
     // the knob follows at the window's next resync
     window->timerCallback (PlinthVantaPluginWindow::resyncTimer);
 
-    for (auto* knob : window->getKnobList())
+    for (auto* knob : parts().knobList())
+    {
         if (knob->parameter == processor->mix)
+        {
             EXPECT_FLOAT_EQ ((float) knob->getValue(), 0.25f);
+        }
+    }
 }
 
 TEST_F (OptionsMenuTest, TheWebPageOpensThroughTheLauncherAndAboutOpensTheAboutWindow)
@@ -525,7 +534,7 @@ TEST_F (OptionsMenuTest, TheWebPageOpensThroughTheLauncherAndAboutOpensTheAboutW
     EXPECT_EQ (launcher.addresses[0], "https://www.brightmoss.example/plugins/plinth-vanta/about");
     EXPECT_TRUE (trellis::DesktopLauncher::isWebAddress (launcher.addresses[0]));
 
-    auto& about = window->getAboutWindow();
+    auto& about = parts().aboutWindow();
     EXPECT_EQ (about.getParentComponent(), window);
     EXPECT_EQ (about.getBounds(), window->getLocalBounds());
     EXPECT_FALSE (about.isVisible());
@@ -545,14 +554,14 @@ TEST_F (OptionsMenuTest, TheOptionsButtonOpensTheMenuInsideTheWindowAndItsEntrie
 
     menu->keyPressed (juce::KeyPress (juce::KeyPress::upKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (pumpUntil ([this] { return window->getAboutWindow().isVisible(); }, 3000));
+    EXPECT_TRUE (pumpUntil ([this] { return parts().aboutWindow().isVisible(); }, 3000));
     EXPECT_TRUE (pumpUntil ([this] { return findChildNamed (*window, "menu") == nullptr; }, 3000));
 
     // the menu shows the state at the click: a change made since is ticked at the next one
     processor->animation = false;
     menu = openMenuWithTheButton();
     ASSERT_NE (menu, nullptr);
-    EXPECT_FALSE (findItem (window->getOptionsMenu(), "Global Settings/Animation")->isTicked);
+    EXPECT_FALSE (findItem (parts().optionsMenu(), "Global Settings/Animation")->isTicked);
     juce::PopupMenu::dismissAllActiveMenus();
 }
 

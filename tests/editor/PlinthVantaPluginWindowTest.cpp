@@ -1,8 +1,8 @@
 #include "plugin/PlinthVantaProcessor.h"
 #include "plugin/editor/PlinthVantaEditor.h"
-#include "plugin/editor/PlinthVantaPluginWindow.h"
 
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/editor/PlinthVantaPluginWindowTestAccess.h"
 #include "tests/unit/ScopedDataHome.h"
 
 #include <gtest/gtest.h>
@@ -32,36 +32,21 @@ protected:
         pumpMessages (20);
     }
 
-    trellis::TrellisKnob& knobFor (juce::AudioProcessorParameter* parameter)
-    {
-        for (auto* knob : window->getKnobList())
-            if (knob->parameter == parameter)
-                return *knob;
-
-        throw std::runtime_error ("no knob for the parameter");
-    }
-
-    trellis::TrellisButton& buttonFor (juce::AudioProcessorParameter* parameter)
-    {
-        for (auto* button : window->getButtonList())
-            if (button->parameter == parameter)
-                return *button;
-
-        throw std::runtime_error ("no button for the parameter");
-    }
-
     TrellisLabel* captionWithText (const juce::String& text)
     {
-        for (auto* caption : window->getCaptions())
+        for (auto* caption : parts().captions())
             if (caption->getText() == text)
                 return caption;
 
-        for (auto* caption : window->getClickableCaptions())
+        for (auto* caption : parts().clickableCaptions())
             if (caption->getText() == text)
                 return caption;
 
         return nullptr;
     }
+
+    /** The window's parts, which the tests look at and drive. */
+    PlinthVantaPluginWindow::TestAccess parts() const { return partsOf (*window); }
 
     /** What the window's 55 ms timer does, at once. */
     void letTheWindowResync() { window->timerCallback (PlinthVantaPluginWindow::resyncTimer); }
@@ -75,22 +60,22 @@ protected:
 TEST_F (PluginWindowTest, PanelControlsSitAtTheirPlaces)
 {
     const std::pair<juce::Component*, Rect> places[] {
-        { &knobFor (processor.lfoRate),    { 46, 155, 131, 131 } },
-        { &knobFor (processor.balance),    { 300, 155, 131, 131 } },
-        { &buttonFor (processor.lfoSync),  { 37, 142, 26, 26 } },
-        { &window->getLinkA(),             { 48, 166, 14, 16 } },
-        { &window->getDisplayBackground(), { 193, 145, 93, 71 } },
-        { &window->getLfoDisplay(),        { 197, 148, 85, 62 } },
-        { &knobFor (processor.mix),        { 215, 245, 47, 47 } },
-        { &window->getKnobFrame(),         { 40, 320, 253, 112 } },
-        { &knobFor (processor.tremolo),    { 55, 331, 66, 66 } },
-        { &knobFor (processor.vibrato),    { 133, 331, 66, 66 } },
-        { &knobFor (processor.panner),     { 211, 331, 66, 66 } },
-        { &knobFor (processor.vantaSpeed), { 300, 338, 47, 47 } },
-        { &buttonFor (processor.vanta),    { 355, 328, 79, 74 } },
-        { &window->getLinkB(),             { 322, 405, 43, 12 } },
-        { &window->getGearsDisplay(),      { 72, 78, 334, 50 } },
-        { &window->getGearsOverlay(),      { 64, 71, 351, 66 } },
+        { &parts().knobFor (processor.lfoRate),    { 46, 155, 131, 131 } },
+        { &parts().knobFor (processor.balance),    { 300, 155, 131, 131 } },
+        { &parts().buttonFor (processor.lfoSync),  { 37, 142, 26, 26 } },
+        { &parts().linkA(),                        { 48, 166, 14, 16 } },
+        { &parts().displayBackground(),            { 193, 145, 93, 71 } },
+        { &parts().lfoDisplay(),                   { 197, 148, 85, 62 } },
+        { &parts().knobFor (processor.mix),        { 215, 245, 47, 47 } },
+        { &parts().knobFrame(),                    { 40, 320, 253, 112 } },
+        { &parts().knobFor (processor.tremolo),    { 55, 331, 66, 66 } },
+        { &parts().knobFor (processor.vibrato),    { 133, 331, 66, 66 } },
+        { &parts().knobFor (processor.panner),     { 211, 331, 66, 66 } },
+        { &parts().knobFor (processor.vantaSpeed), { 300, 338, 47, 47 } },
+        { &parts().buttonFor (processor.vanta),    { 355, 328, 79, 74 } },
+        { &parts().linkB(),                        { 322, 405, 43, 12 } },
+        { &parts().gearsDisplay(),                 { 72, 78, 334, 50 } },
+        { &parts().gearsOverlay(),                 { 64, 71, 351, 66 } },
     };
 
     for (const auto& [component, expected] : places)
@@ -102,16 +87,16 @@ TEST_F (PluginWindowTest, PanelControlsSitAtTheirPlaces)
 
     juce::StringArray knobs, buttons;
 
-    for (auto* knob : window->getKnobList())
+    for (auto* knob : parts().knobList())
         knobs.add (knob->parameter->getName (50));
 
-    for (auto* button : window->getButtonList())
+    for (auto* button : parts().buttonList())
         buttons.add (button->parameter->getName (50));
 
     EXPECT_EQ (knobs.joinIntoString ("|"), "LFO Rate|Balance|Mix|Tremolo|Vibrato|Panner|Vanta Speed");
     EXPECT_EQ (buttons.joinIntoString ("|"), "Bypass|LFO Sync|Vanta");
 
-    for (auto* knob : window->getKnobList())
+    for (auto* knob : parts().knobList())
     {
         EXPECT_EQ (knob->lockIndicator.getBounds(), Rect (knob->getX() + 2, knob->getY() + 2, 13, 13)) << knob->getName();
         EXPECT_EQ (knob->lockIndicator.getParentComponent(), window);
@@ -138,22 +123,22 @@ TEST_F (PluginWindowTest, CaptionsAndShadowsSitUnderAndBehindTheirControls)
         EXPECT_EQ (caption->getBounds(), bounds) << text;
     }
 
-    EXPECT_EQ (window->getDirectCaption(), captionWithText ("DIRECT"));
-    EXPECT_EQ (window->getSidechainCaption(), captionWithText ("SIDECHAIN"));
+    EXPECT_EQ (parts().directCaption(), captionWithText ("DIRECT"));
+    EXPECT_EQ (parts().sidechainCaption(), captionWithText ("SIDECHAIN"));
 
-    for (auto* caption : window->getCaptions())
+    for (auto* caption : parts().captions())
     {
         bool interceptsSelf = true, interceptsChildren = true;
         caption->getInterceptsMouseClicks (interceptsSelf, interceptsChildren);
         EXPECT_FALSE (interceptsSelf) << caption->getText();
     }
 
-    ASSERT_EQ (window->getShadows().size(), 7);
+    ASSERT_EQ (parts().shadows().size(), 7);
 
     for (int i = 0; i < 7; ++i)
     {
-        auto* knob = window->getKnobList()[i];
-        auto* shadow = window->getShadows()[i];
+        auto* knob = parts().knobList()[i];
+        auto* shadow = parts().shadows()[i];
         EXPECT_EQ (shadow->getBounds(), knob->getBounds());
         EXPECT_EQ (window->getIndexOfChildComponent (shadow) + 1, window->getIndexOfChildComponent (knob)) << knob->getName();
     }
@@ -168,12 +153,12 @@ TEST_F (PluginWindowTest, RebuildingThePanelLeavesOneSetOfEverything)
     window->buildTopBar();
     window->buildPanel();
 
-    EXPECT_EQ (window->getShadows().size(), 7);
-    EXPECT_EQ (window->getCaptions().size(), 9);
-    EXPECT_EQ (window->getClickableCaptions().size(), 2);
-    EXPECT_EQ (window->getKnobList().size(), 7);
-    ASSERT_EQ (window->getButtonList().size(), 3);
-    EXPECT_EQ (window->getButtonList().getFirst(), &window->getBypassButton());
+    EXPECT_EQ (parts().shadows().size(), 7);
+    EXPECT_EQ (parts().captions().size(), 9);
+    EXPECT_EQ (parts().clickableCaptions().size(), 2);
+    EXPECT_EQ (parts().knobList().size(), 7);
+    ASSERT_EQ (parts().buttonList().size(), 3);
+    EXPECT_EQ (parts().buttonList().getFirst(), &parts().bypassButton());
     EXPECT_EQ (window->getNumChildComponents(), children);
 }
 
@@ -194,17 +179,17 @@ TEST_F (PluginWindowTest, BalanceTintsDirectAndSidechain)
         processor.balance->setValueNotifyingHost (c.balance);
         window->updateBalanceLabelColours();
 
-        EXPECT_EQ (window->getDirectCaption()->findColour (juce::Label::textColourId).getARGB(), c.direct) << c.balance;
-        EXPECT_EQ (window->getSidechainCaption()->findColour (juce::Label::textColourId).getARGB(), c.sidechain) << c.balance;
+        EXPECT_EQ (parts().directCaption()->findColour (juce::Label::textColourId).getARGB(), c.direct) << c.balance;
+        EXPECT_EQ (parts().sidechainCaption()->findColour (juce::Label::textColourId).getARGB(), c.sidechain) << c.balance;
     }
 
     // a rebuild for new images tints the new captions the same
     processor.balance->setValueNotifyingHost (0.2f);
     window->updateBalanceLabelColours();
-    const auto before = window->getDirectCaption()->findColour (juce::Label::textColourId);
+    const auto before = parts().directCaption()->findColour (juce::Label::textColourId);
     window->buildTopBar();
     window->buildPanel();
-    EXPECT_EQ (window->getDirectCaption()->findColour (juce::Label::textColourId), before);
+    EXPECT_EQ (parts().directCaption()->findColour (juce::Label::textColourId), before);
 }
 
 TEST_F (PluginWindowTest, CaptionClicksSetBalanceInOneGestureEachTime)
@@ -212,12 +197,12 @@ TEST_F (PluginWindowTest, CaptionClicksSetBalanceInOneGestureEachTime)
     GestureRecorder recorder (*processor.balance);
     const juce::Point<float> at (10.0f, 5.0f);
 
-    auto* direct = window->getDirectCaption();
+    auto* direct = parts().directCaption();
     direct->mouseDown (makeMouseEvent (*direct, at, leftButton(), at));
     EXPECT_EQ (processor.balance->getValue(), 0.0f);
     direct->mouseDown (makeMouseEvent (*direct, at, leftButton(), at));
 
-    auto* sidechain = window->getSidechainCaption();
+    auto* sidechain = parts().sidechainCaption();
     sidechain->mouseDown (makeMouseEvent (*sidechain, at, rightButton(), at));
     EXPECT_EQ (processor.balance->getValue(), 1.0f);
 
@@ -226,13 +211,13 @@ TEST_F (PluginWindowTest, CaptionClicksSetBalanceInOneGestureEachTime)
     EXPECT_EQ (recorder.changesOutsideGestures, 0);
 
     letTheWindowResync();
-    EXPECT_EQ (knobFor (processor.balance).getValue(), 1.0);
+    EXPECT_EQ (parts().knobFor (processor.balance).getValue(), 1.0);
     EXPECT_EQ (sidechain->findColour (juce::Label::textColourId).getARGB(), 0xffdd7e4du);
 }
 
 TEST_F (PluginWindowTest, EveryChangeAPersonMakesOnAKnobComesInsideAGesture)
 {
-    auto& knob = knobFor (processor.tremolo);
+    auto& knob = parts().knobFor (processor.tremolo);
     const auto centre = knob.getLocalBounds().getCentre().toFloat();
 
     {
@@ -290,15 +275,14 @@ TEST_F (PluginWindowTest, ClosingTheEditorDuringADragEndsItsGesture)
     const Case cases[] {
         { "a knob", processor.tremolo, [this] (PlinthVantaPluginWindow& w)
           {
-              auto& knob = knobFor (processor.tremolo);
+              auto& knob = partsOf (w).knobFor (processor.tremolo);
               const auto centre = knob.getLocalBounds().getCentre().toFloat();
               knob.mouseDown (makeMouseEvent (knob, centre, leftButton(), centre));
               knob.mouseDrag (makeMouseEvent (knob, centre.translated (0.0f, -20.0f), leftButton(), centre, 1, true));
-              juce::ignoreUnused (w);
           } },
         { "the oscillator display", processor.lfoPhase, [] (PlinthVantaPluginWindow& w)
           {
-              auto& display = w.getLfoDisplay();
+              auto& display = partsOf (w).lfoDisplay();
               const juce::Point<float> down (20.0f, 30.0f);
               display.mouseDown (makeMouseEvent (display, down, leftButton(), down));
               display.mouseDrag (makeMouseEvent (display, { 40.0f, 30.0f }, leftButton(), down, 1, true));
@@ -325,7 +309,7 @@ TEST_F (PluginWindowTest, ClosingTheEditorDuringADragEndsItsGesture)
 
 TEST_F (PluginWindowTest, AButtonClickIsOneGesture)
 {
-    auto& button = buttonFor (processor.vanta);
+    auto& button = parts().buttonFor (processor.vanta);
     ASSERT_TRUE (button.getToggleState());
 
     GestureRecorder recorder (*processor.vanta);
@@ -348,13 +332,13 @@ TEST_F (PluginWindowTest, AButtonClickIsOneGesture)
 
 TEST_F (PluginWindowTest, TheResyncFollowsTheHostButLeavesAHeldKnobAlone)
 {
-    auto& knob = knobFor (processor.balance);
+    auto& knob = parts().knobFor (processor.balance);
 
     processor.balance->setValueNotifyingHost (0.125f);
     EXPECT_TRUE (pumpUntil ([&] { return (float) knob.getValue() == 0.125f; }, 5000))
         << "the timer did not bring the host's value into the knob";
     EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.125f);
-    EXPECT_EQ (window->getDirectCaption()->findColour (juce::Label::textColourId),
+    EXPECT_EQ (parts().directCaption()->findColour (juce::Label::textColourId),
                juce::Colour (0xffd2d2d2).interpolatedWith (juce::Colour (0xffdd7e4d), 0.75f));
 
     knob.mouseIsDown = true;
@@ -368,13 +352,13 @@ TEST_F (PluginWindowTest, TheResyncFollowsTheHostButLeavesAHeldKnobAlone)
 
     processor.vanta->setValueNotifyingHost (0.0f);
     letTheWindowResync();
-    EXPECT_FALSE (buttonFor (processor.vanta).getToggleState());
+    EXPECT_FALSE (parts().buttonFor (processor.vanta).getToggleState());
 }
 
 TEST_F (PluginWindowTest, TheSyncSwitchGivesTheRateKnobNineteenStops)
 {
-    auto& knob = knobFor (processor.lfoRate);
-    ASSERT_TRUE (buttonFor (processor.lfoSync).getToggleState());
+    auto& knob = parts().knobFor (processor.lfoRate);
+    ASSERT_TRUE (parts().buttonFor (processor.lfoSync).getToggleState());
     EXPECT_DOUBLE_EQ (knob.getInterval(), 1.0 / 18.0);
 
     processor.lfoSync->setValueNotifyingHost (0.0f);
@@ -398,9 +382,9 @@ TEST_F (PluginWindowTest, TheSyncSwitchGivesTheRateKnobNineteenStops)
 
 TEST_F (PluginWindowTest, TheSyncedRateKnobShowsTheDivisionThatPlays)
 {
-    auto& knob = knobFor (processor.lfoRate);
+    auto& knob = parts().knobFor (processor.lfoRate);
     auto* rate = processor.lfoRate;
-    ASSERT_TRUE (buttonFor (processor.lfoSync).getToggleState());
+    ASSERT_TRUE (parts().buttonFor (processor.lfoSync).getToggleState());
 
     // what the knob shows for a value: its text, its bubble's, its type-in field's, its frame
     struct Shown { juce::String text, bubble, typeIn; int frame; };
@@ -460,7 +444,7 @@ TEST_F (PluginWindowTest, TheSyncedRateKnobShowsTheDivisionThatPlays)
 
 TEST_F (PluginWindowTest, TheSyncedRateKnobStillDragsAndWheelsThroughNineteenStops)
 {
-    auto& knob = knobFor (processor.lfoRate);
+    auto& knob = parts().knobFor (processor.lfoRate);
     auto* rate = processor.lfoRate;
     rate->setValueNotifyingHost (0.0f);
     letTheWindowResync();
@@ -504,16 +488,16 @@ TEST_F (PluginWindowTest, LockMessagesKeepTheProcessorsJoinedList)
                "LFO Rate|Balance|Mix|Tremolo|Vibrato|Panner|Vanta Speed|Bypass|LFO Sync|Vanta|LFO Wave|LFO Phase");
     EXPECT_EQ (processor.lockedParameters.names.size(), 12);
 
-    for (auto* knob : window->getKnobList())
+    for (auto* knob : parts().knobList())
         EXPECT_TRUE (knob->lockIndicator.isVisible()) << knob->getName();
 
-    EXPECT_TRUE (window->getLfoDisplay().getLockIndicator().isVisible());
+    EXPECT_TRUE (parts().lfoDisplay().getLockIndicator().isVisible());
 
     window->actionListenerCallback ("midiLearning");
     window->actionListenerCallback ("lockparameterall");
     EXPECT_EQ (processor.lockedParameters.names.size(), 12);
 
-    knobFor (processor.mix).setLocked (false);
+    parts().knobFor (processor.mix).setLocked (false);
     window->actionListenerCallback ("LockParameterUpdate");
     EXPECT_EQ (processor.lockedParameters.text,
                "LFO Rate|Balance|Tremolo|Vibrato|Panner|Vanta Speed|Bypass|LFO Sync|Vanta|LFO Wave|LFO Phase");
@@ -523,15 +507,15 @@ TEST_F (PluginWindowTest, LockMessagesKeepTheProcessorsJoinedList)
     EXPECT_EQ (processor.lockedParameters.text, "Bypass");
     EXPECT_EQ (processor.lockedParameters.names, juce::StringArray ("Bypass"));
 
-    for (auto* button : window->getButtonList())
+    for (auto* button : parts().buttonList())
         EXPECT_FALSE (button->lockIndicator.isVisible());
 
-    EXPECT_FALSE (window->getLfoDisplay().isLocked());
+    EXPECT_FALSE (parts().lfoDisplay().isLocked());
 }
 
 TEST_F (PluginWindowTest, TheWaveDisplayLocksAsAKnobDoes)
 {
-    auto& display = window->getLfoDisplay();
+    auto& display = parts().lfoDisplay();
     const auto lockText = [this] { const juce::ScopedLock lock (processor.getCallbackLock()); return processor.lockedParameters.text; };
     const juce::String all ("LFO Rate|Balance|Mix|Tremolo|Vibrato|Panner|Vanta Speed|Bypass|LFO Sync|Vanta|LFO Wave|LFO Phase");
 
@@ -543,8 +527,8 @@ TEST_F (PluginWindowTest, TheWaveDisplayLocksAsAKnobDoes)
         { "the display's Unlock", [&] { display.handleLockMenuResult (6); }, "Bypass", false },
         { "the display's Lock All", [&] { display.handleLockMenuResult (7); }, all, true },
         { "the display's Unlock All", [&] { display.handleLockMenuResult (8); }, "Bypass", false },
-        { "a knob's Lock All", [&] { knobFor (processor.mix).handleMenuResult (3); }, all, true },
-        { "a knob's Unlock All", [&] { knobFor (processor.mix).handleMenuResult (4); }, "Bypass", false },
+        { "a knob's Lock All", [&] { parts().knobFor (processor.mix).handleMenuResult (3); }, all, true },
+        { "a knob's Unlock All", [&] { parts().knobFor (processor.mix).handleMenuResult (4); }, "Bypass", false },
     };
 
     for (const auto& c : cases)
@@ -580,7 +564,7 @@ TEST_F (PluginWindowTest, TheWaveDisplayLocksAsAKnobDoes)
 
 TEST_F (PluginWindowTest, TheWaveDisplaysLockIsRestoredWithTheSessionAndOldSessionsLoadAsBefore)
 {
-    window->getLfoDisplay().handleLockMenuResult (5);
+    parts().lfoDisplay().handleLockMenuResult (5);
     ASSERT_TRUE (pumpUntil ([&] { return processor.lockedParameters.names.contains ("LFO Wave"); }, 3000));
 
     juce::MemoryBlock session;
@@ -611,15 +595,19 @@ TEST_F (PluginWindowTest, TheWaveDisplaysLockIsRestoredWithTheSessionAndOldSessi
 
         PlinthVantaEditor reopened (restored);
         auto* reopenedWindow = reopened.getWindow();
-        auto& display = reopenedWindow->getLfoDisplay();
+        auto& display = partsOf (*reopenedWindow).lfoDisplay();
         EXPECT_TRUE (pumpUntil ([&] { return ! reopenedWindow->isTimerRunning (PlinthVantaPluginWindow::lockMarkTimer); }, 10000));
 
         EXPECT_EQ (display.isLocked(), c.displayLocked) << c.lockText;
         EXPECT_EQ (display.getLockIndicator().isVisible(), c.displayLocked) << c.lockText;
 
-        for (auto* knob : reopenedWindow->getKnobList())
+        for (auto* knob : partsOf (*reopenedWindow).knobList())
+        {
             if (knob->parameter == restored.lfoRate)
+            {
                 EXPECT_EQ (knob->locked, c.rateLocked) << c.lockText;
+            }
+        }
     }
 }
 
@@ -632,14 +620,14 @@ TEST_F (PluginWindowTest, ARestoredLockListMarksItsControlsOneSecondAfterOpening
     editor = std::make_unique<PlinthVantaEditor> (processor);
     window = editor->getWindow();
 
-    EXPECT_FALSE (knobFor (processor.mix).locked);
-    EXPECT_TRUE (pumpUntil ([&] { return knobFor (processor.mix).locked; }, 10000));
+    EXPECT_FALSE (parts().knobFor (processor.mix).locked);
+    EXPECT_TRUE (pumpUntil ([&] { return parts().knobFor (processor.mix).locked; }, 10000));
 
-    EXPECT_TRUE (knobFor (processor.mix).locked);
-    EXPECT_TRUE (knobFor (processor.mix).lockIndicator.isVisible());
-    EXPECT_TRUE (buttonFor (processor.vanta).locked);
-    EXPECT_FALSE (knobFor (processor.balance).locked);
-    EXPECT_FALSE (buttonFor (processor.lfoSync).locked);
+    EXPECT_TRUE (parts().knobFor (processor.mix).locked);
+    EXPECT_TRUE (parts().knobFor (processor.mix).lockIndicator.isVisible());
+    EXPECT_TRUE (parts().buttonFor (processor.vanta).locked);
+    EXPECT_FALSE (parts().knobFor (processor.balance).locked);
+    EXPECT_FALSE (parts().buttonFor (processor.lfoSync).locked);
 }
 
 TEST_F (PluginWindowTest, AClickOnTheGearsTogglesTheClickSamples)
@@ -669,10 +657,10 @@ TEST_F (PluginWindowTest, AClickOnTheGearsTogglesTheClickSamples)
 TEST_F (PluginWindowTest, TheGearsFollowTheDisplayOscillatorWhileAnimated)
 {
     processor.displayPhase.store (-1.0);
-    EXPECT_TRUE (pumpUntil ([&] { return window->getGearsDisplay().getValue() == 0.0; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return parts().gearsDisplay().getValue() == 0.0; }, 5000));
 
     processor.displayPhase.store (0.5);
-    EXPECT_TRUE (pumpUntil ([&] { return window->getGearsDisplay().getValue() == 0.75; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return parts().gearsDisplay().getValue() == 0.75; }, 5000));
 }
 
 TEST_F (PluginWindowTest, WithoutAnimationTheGearsStandStillInTheMiddle)
@@ -684,7 +672,7 @@ TEST_F (PluginWindowTest, WithoutAnimationTheGearsStandStillInTheMiddle)
     window = editor->getWindow();
 
     pumpMessages (50);
-    EXPECT_DOUBLE_EQ (window->getGearsDisplay().getValue(), 0.5);
+    EXPECT_DOUBLE_EQ (parts().gearsDisplay().getValue(), 0.5);
 }
 
 TEST_F (PluginWindowTest, LfoDisplayEditsWritePhaseAndWaveInGestures)
@@ -692,7 +680,7 @@ TEST_F (PluginWindowTest, LfoDisplayEditsWritePhaseAndWaveInGestures)
     GestureRecorder phase (*processor.lfoPhase);
     GestureRecorder wave (*processor.lfoWave);
 
-    auto& display = window->getLfoDisplay();
+    auto& display = parts().lfoDisplay();
     juce::MouseWheelDetails wheel {};
     wheel.deltaY = -0.25f;
     display.mouseWheelMove (makeMouseEvent (display, { 40, 30 }, {}, { 40, 30 }), wheel);
@@ -718,16 +706,16 @@ TEST_F (PluginWindowTest, ARerenderShowsTheOverlayAndRebuildsOnce)
 {
     window->actionListenerCallback ("LockParameterAll");
     window->refreshImages();
-    EXPECT_TRUE (window->getLoadingOverlay().isVisible());
+    EXPECT_TRUE (parts().loadingOverlay().isVisible());
 
-    for (int i = 0; i < 600 && window->getLoadingOverlay().isVisible(); ++i)
+    for (int i = 0; i < 600 && parts().loadingOverlay().isVisible(); ++i)
         pumpMessages (50);
 
-    EXPECT_FALSE (window->getLoadingOverlay().isVisible());
-    EXPECT_EQ (window->getCaptions().size(), 9);
-    EXPECT_EQ (window->getShadows().size(), 7);
-    EXPECT_TRUE (knobFor (processor.mix).locked);
-    EXPECT_TRUE (window->getLfoDisplay().isLocked());
+    EXPECT_FALSE (parts().loadingOverlay().isVisible());
+    EXPECT_EQ (parts().captions().size(), 9);
+    EXPECT_EQ (parts().shadows().size(), 7);
+    EXPECT_TRUE (parts().knobFor (processor.mix).locked);
+    EXPECT_TRUE (parts().lfoDisplay().isLocked());
     EXPECT_EQ (processor.lockedParameters.names.size(), 12);
 }
 
@@ -756,7 +744,7 @@ TEST (PluginWindowLifetimeTest, ClosingTheEditorDuringARerenderNeitherCrashesNor
 
 TEST_F (PluginWindowTest, TheControlsTakeTheLeftHandedMouseFromTheProcessor)
 {
-    for (auto* knob : window->getKnobList())
+    for (auto* knob : parts().knobList())
         EXPECT_FALSE (knob->leftHanded);
 
     editor = nullptr;
@@ -764,10 +752,10 @@ TEST_F (PluginWindowTest, TheControlsTakeTheLeftHandedMouseFromTheProcessor)
     editor = std::make_unique<PlinthVantaEditor> (processor);
     window = editor->getWindow();
 
-    for (auto* knob : window->getKnobList())
+    for (auto* knob : parts().knobList())
         EXPECT_TRUE (knob->leftHanded) << knob->getName();
 
-    for (auto* button : window->getButtonList())
+    for (auto* button : parts().buttonList())
         EXPECT_TRUE (button->leftHanded);
 }
 

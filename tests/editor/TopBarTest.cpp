@@ -1,8 +1,8 @@
 #include "plugin/PlinthVantaProcessor.h"
 #include "plugin/editor/PlinthVantaEditor.h"
-#include "plugin/editor/PlinthVantaPluginWindow.h"
 
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/editor/PlinthVantaPluginWindowTestAccess.h"
 #include "trellis/gui/DesktopLauncher.h"
 #include "trellis/gui/FileTrash.h"
 #include "trellis/gui/MessageBoxes.h"
@@ -48,15 +48,6 @@ protected:
         ASSERT_EQ (processor.savePresetFile (file), juce::String());
     }
 
-    trellis::TrellisKnob& knobFor (juce::AudioProcessorParameter* parameter)
-    {
-        for (auto* knob : window->getKnobList())
-            if (knob->parameter == parameter)
-                return *knob;
-
-        throw std::runtime_error ("no knob for the parameter");
-    }
-
     /** Steps with a top-bar button and waits for the window to load the chosen preset. */
     void stepAndLoad (trellis::TrellisButton& button, float expectedMix)
     {
@@ -64,6 +55,9 @@ protected:
         EXPECT_TRUE (pumpUntil ([&] { return std::abs (processor.mix->getValue() - expectedMix) < 1.0e-4f; }, 5000))
             << "mix " << processor.mix->getValue() << ", expected " << expectedMix;
     }
+
+    /** The window's parts, which the tests look at and drive. */
+    PlinthVantaPluginWindow::TestAccess parts() const { return partsOf (*window); }
 
     ScopedDataHome home;
     PlinthVantaProcessor processor;
@@ -76,20 +70,20 @@ TEST_F (TopBarTest, ControlsSitAtTheirPlacesWithTheirTitles)
     struct Case { juce::Component* component; Rect bounds; const char* title; };
 
     const Case cases[] {
-        { &window->getTitleLabel(),   { 39, -1, 150, 46 }, "" },
-        { &window->getTitleButton(),  { 0, 0, 185, 46 }, "Brightmoss" },
-        { &window->getPresetFrame(),  { 139, 9, 238, 29 }, "" },
-        { &window->getPrevButton(),   { 141, 10, 21, 12 }, "Prev Preset" },
-        { &window->getNextButton(),   { 141, 24, 21, 12 }, "Next Preset" },
-        { &window->getPresetBox(),    { 162, 10, 118, 25 }, "Preset Box" },
-        { &window->getButtonFrame(),  { 379, 9, 92, 29 }, "" },
-        { &window->getSaveButton(),          { 281, 10, 25, 25 }, "Save Preset" },
-        { &window->getDeleteButton(),        { 313, 10, 25, 25 }, "Delete Preset" },
-        { &window->getRandomizerButton(),    { 345, 10, 25, 25 }, "Randomizer" },
-        { &window->getNotificationsButton(), { 384, 13, 20, 20 }, "Notifications" },
-        { &window->getNotificationBadge(),   { 396, 10, 11, 16 }, "" },
-        { &window->getOptionsButton(),       { 414, 13, 20, 20 }, "Options" },
-        { &window->getBypassButton(), { 444, 13, 20, 20 }, "Bypass" },
+        { &parts().titleLabel(),          { 39, -1, 150, 46 }, "" },
+        { &parts().titleButton(),         { 0, 0, 185, 46 }, "Brightmoss" },
+        { &parts().presetFrame(),         { 139, 9, 238, 29 }, "" },
+        { &parts().prevButton(),          { 141, 10, 21, 12 }, "Prev Preset" },
+        { &parts().nextButton(),          { 141, 24, 21, 12 }, "Next Preset" },
+        { &parts().presetBox(),           { 162, 10, 118, 25 }, "Preset Box" },
+        { &parts().buttonFrame(),         { 379, 9, 92, 29 }, "" },
+        { &parts().saveButton(),          { 281, 10, 25, 25 }, "Save Preset" },
+        { &parts().deleteButton(),        { 313, 10, 25, 25 }, "Delete Preset" },
+        { &parts().randomizerButton(),    { 345, 10, 25, 25 }, "Randomizer" },
+        { &parts().notificationsButton(), { 384, 13, 20, 20 }, "Notifications" },
+        { &parts().notificationBadge(),   { 396, 10, 11, 16 }, "" },
+        { &parts().optionsButton(),       { 414, 13, 20, 20 }, "Options" },
+        { &parts().bypassButton(),        { 444, 13, 20, 20 }, "Bypass" },
     };
 
     for (const auto& c : cases)
@@ -100,22 +94,22 @@ TEST_F (TopBarTest, ControlsSitAtTheirPlacesWithTheirTitles)
         EXPECT_EQ (c.component->getParentComponent(), window) << c.title;
     }
 
-    EXPECT_EQ (window->getTitleLabel().getText(), "VANTA");
-    EXPECT_EQ (window->getTitleLabel().getName(), "pluginName");
-    EXPECT_EQ (window->getPresetFrame().fillColour, juce::Colour (0xff232323));
-    EXPECT_EQ (window->getButtonFrame().innerOutlineColour, juce::Colour (0xb2333535));
+    EXPECT_EQ (parts().titleLabel().getText(), "VANTA");
+    EXPECT_EQ (parts().titleLabel().getName(), "pluginName");
+    EXPECT_EQ (parts().presetFrame().fillColour, juce::Colour (0xff232323));
+    EXPECT_EQ (parts().buttonFrame().innerOutlineColour, juce::Colour (0xb2333535));
 
-    ASSERT_NE (window->getLogo(), nullptr);
-    const auto logoArea = window->getLogo()->getBoundsInParent();
+    ASSERT_NE (parts().logo(), nullptr);
+    const auto logoArea = parts().logo()->getBoundsInParent();
     EXPECT_TRUE (Rect (5, 5, 35, 35).expanded (1).contains (logoArea)) << logoArea.toString();
     EXPECT_GE (juce::jmax (logoArea.getWidth(), logoArea.getHeight()), 34);
 }
 
 TEST_F (TopBarTest, BypassHeadsTheButtonListLockedForGoodWithoutAMark)
 {
-    auto& bypass = window->getBypassButton();
-    ASSERT_FALSE (window->getButtonList().isEmpty());
-    EXPECT_EQ (window->getButtonList().getFirst(), &bypass);
+    auto& bypass = parts().bypassButton();
+    ASSERT_FALSE (parts().buttonList().isEmpty());
+    EXPECT_EQ (parts().buttonList().getFirst(), &bypass);
     EXPECT_EQ (bypass.parameter, processor.bypass);
     EXPECT_FALSE (bypass.lockable);
     EXPECT_TRUE (bypass.locked);
@@ -130,13 +124,13 @@ TEST_F (TopBarTest, BypassHeadsTheButtonListLockedForGoodWithoutAMark)
     // a rebuild after a new brightness puts it back once, still locked
     window->buildTopBar();
     window->buildPanel();
-    EXPECT_EQ (window->getButtonList().size(), 3);
+    EXPECT_EQ (parts().buttonList().size(), 3);
     EXPECT_TRUE (bypass.locked);
 }
 
 TEST_F (TopBarTest, BypassWritesItsParameterInsideAGesture)
 {
-    auto& bypass = window->getBypassButton();
+    auto& bypass = parts().bypassButton();
     ASSERT_TRUE (bypass.getToggleState()) << "the effect runs by default";
 
     GestureRecorder recorder (*processor.bypass);
@@ -151,24 +145,24 @@ TEST_F (TopBarTest, BypassWritesItsParameterInsideAGesture)
 
 TEST_F (TopBarTest, PrevAndNextWrapThroughThePresetsAndLoadEach)
 {
-    auto& box = window->getPresetBox();
+    auto& box = parts().presetBox();
     ASSERT_EQ (box.getNextItemId(), 4);
     ASSERT_EQ (box.getPresetPaths().size(), 3);
 
-    stepAndLoad (window->getNextButton(), 0.9f);   // nothing current: the first, sub/Deep
+    stepAndLoad (parts().nextButton(), 0.9f);   // nothing current: the first, sub/Deep
     EXPECT_EQ (box.getCurrentItemId(), 1);
     EXPECT_EQ (box.getLabel().getText(), "Deep");
 
-    stepAndLoad (window->getPrevButton(), 0.4f);   // before the first: the last, Preset 10
+    stepAndLoad (parts().prevButton(), 0.4f);   // before the first: the last, Preset 10
     EXPECT_EQ (box.getCurrentItemId(), 3);
     EXPECT_EQ (box.getLabel().getText(), "Preset 10");
-    EXPECT_NEAR (knobFor (processor.mix).getValue(), 0.4, 1.0e-4);
+    EXPECT_NEAR (parts().knobFor (processor.mix).getValue(), 0.4, 1.0e-4);
 
-    stepAndLoad (window->getPrevButton(), 0.2f);
+    stepAndLoad (parts().prevButton(), 0.2f);
     EXPECT_EQ (box.getCurrentItemId(), 2);
 
-    stepAndLoad (window->getNextButton(), 0.4f);
-    stepAndLoad (window->getNextButton(), 0.9f);   // past the last: the first again
+    stepAndLoad (parts().nextButton(), 0.4f);
+    stepAndLoad (parts().nextButton(), 0.9f);   // past the last: the first again
     EXPECT_EQ (box.getCurrentItemId(), 1);
     EXPECT_EQ (processor.getCurrentPresetPath(), home.getPresetsFolder().getChildFile ("sub/Deep.brp").getFullPathName());
 }
@@ -180,11 +174,11 @@ TEST_F (TopBarTest, InitStartsPrevAndNextFromTheFirstPreset)
     editor = std::make_unique<PlinthVantaEditor> (processor);
     window = editor->getWindow();
 
-    EXPECT_EQ (window->getPresetBox().getLabel().getText(), "Init");
-    EXPECT_EQ (window->getPresetBox().getSelectedPath(), juce::String());
+    EXPECT_EQ (parts().presetBox().getLabel().getText(), "Init");
+    EXPECT_EQ (parts().presetBox().getSelectedPath(), juce::String());
 
-    stepAndLoad (window->getPrevButton(), 0.9f);
-    EXPECT_EQ (window->getPresetBox().getCurrentItemId(), 1);
+    stepAndLoad (parts().prevButton(), 0.9f);
+    EXPECT_EQ (parts().presetBox().getCurrentItemId(), 1);
 }
 
 TEST_F (TopBarTest, TheCurrentPresetIsShownWhenTheWindowOpens)
@@ -194,8 +188,8 @@ TEST_F (TopBarTest, TheCurrentPresetIsShownWhenTheWindowOpens)
     editor = std::make_unique<PlinthVantaEditor> (processor);
     window = editor->getWindow();
 
-    EXPECT_EQ (window->getPresetBox().getLabel().getText(), "Preset 2");
-    EXPECT_EQ (window->getPresetBox().getCurrentItemId(), 2);
+    EXPECT_EQ (parts().presetBox().getLabel().getText(), "Preset 2");
+    EXPECT_EQ (parts().presetBox().getCurrentItemId(), 2);
 
     // showing it loads nothing
     pumpMessages (100);
@@ -204,12 +198,12 @@ TEST_F (TopBarTest, TheCurrentPresetIsShownWhenTheWindowOpens)
 
 TEST_F (TopBarTest, TheBellOpensTheNotificationWindowUnderItAndStaysLitWhileItIsOpen)
 {
-    auto& bell = window->getNotificationsButton();
-    auto& overlay = window->getNotificationWindow();
+    auto& bell = parts().notificationsButton();
+    auto& overlay = parts().notificationWindow();
     EXPECT_EQ (overlay.getParentComponent(), window);
     EXPECT_EQ (overlay.getBounds(), window->getLocalBounds());
     EXPECT_FALSE (overlay.isVisible());
-    EXPECT_EQ (window->getNotificationBadge().getAmount(), processor.notifications.hasNewNotification());
+    EXPECT_EQ (parts().notificationBadge().getAmount(), processor.notifications.hasNewNotification());
 
     bell.setToggleState (true, juce::sendNotificationSync);
     ASSERT_TRUE (overlay.isVisible());
@@ -217,7 +211,7 @@ TEST_F (TopBarTest, TheBellOpensTheNotificationWindowUnderItAndStaysLitWhileItIs
     EXPECT_EQ (overlay.getBoxBounds().getY(), 16 + 24);
     ASSERT_EQ (overlay.getList().getNumEntries(), 1);
     EXPECT_TRUE (overlay.getList().getEntry (0)->getText().getText().startsWith ("No news today"));
-    EXPECT_EQ (window->getNotificationBadge().getAmount(), 0);
+    EXPECT_EQ (parts().notificationBadge().getAmount(), 0);
 
     ASSERT_TRUE (pumpUntil ([&] { return overlay.getAlpha() == 1.0f; }, 5000));
     savePicture (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), "topbar-notifications");
@@ -240,8 +234,8 @@ TEST_F (TopBarTest, SwitchedOffNotificationsShowTheirPlaceholder)
     }
 
     window->showNotifications();
-    ASSERT_EQ (window->getNotificationWindow().getList().getNumEntries(), 1);
-    EXPECT_TRUE (window->getNotificationWindow().getList().getEntry (0)->getText().getText().startsWith ("Notifications disabled"));
+    ASSERT_EQ (parts().notificationWindow().getList().getNumEntries(), 1);
+    EXPECT_TRUE (parts().notificationWindow().getList().getEntry (0)->getText().getText().startsWith ("Notifications disabled"));
 }
 
 /** The seams of the save dialog, the message boxes and the trash, answering as told. */
@@ -297,7 +291,7 @@ TEST_F (TopBarTest, SaveProposesTheFileOnlyWhenItMayBeOverwritten)
     const auto factory = presets.getChildFile ("Factory Sounds");
     factory.createDirectory();
     writePreset (factory.getChildFile ("Shipped.brp"), 0.3f);
-    window->getPresetBox().rebuildMenu (false);
+    parts().presetBox().rebuildMenu (false);
 
     // startFolder: where the dialog opens, which must exist for it to open there
     struct Case { juce::String current; juce::File expectedStart, startFolder; };
@@ -313,7 +307,7 @@ TEST_F (TopBarTest, SaveProposesTheFileOnlyWhenItMayBeOverwritten)
     for (const auto& c : cases)
     {
         FakeDesktop desktop;
-        window->getPresetBox().setCurrentPreset (c.current, false, false);
+        parts().presetBox().setCurrentPreset (c.current, false, false);
         window->savePreset();
 
         EXPECT_EQ (desktop.startFile, c.expectedStart) << c.current;
@@ -335,8 +329,8 @@ TEST_F (TopBarTest, ASavedPresetIsSelectedWithoutLoadingAndAFailureIsReported)
     window->savePreset();
 
     ASSERT_TRUE (target.existsAsFile());
-    EXPECT_EQ (window->getPresetBox().getLabel().getText(), "Mine");
-    EXPECT_EQ (window->getPresetBox().getSelectedPath(), target.getFullPathName());
+    EXPECT_EQ (parts().presetBox().getLabel().getText(), "Mine");
+    EXPECT_EQ (parts().presetBox().getSelectedPath(), target.getFullPathName());
     EXPECT_EQ (processor.getCurrentPresetPath(), target.getFullPathName());
     EXPECT_TRUE (desktop.errors.isEmpty());
 
@@ -358,7 +352,7 @@ TEST_F (TopBarTest, ASavedPresetIsSelectedWithoutLoadingAndAFailureIsReported)
         ASSERT_EQ (desktop.errors.size(), 1);
         EXPECT_TRUE (desktop.errors[0].startsWith ("Could not save preset: "));
         EXPECT_EQ (processor.getCurrentPresetPath(), target.getFullPathName());
-        EXPECT_EQ (window->getPresetBox().getLabel().getText(), "Mine");
+        EXPECT_EQ (parts().presetBox().getLabel().getText(), "Mine");
     }
 }
 
@@ -366,7 +360,7 @@ TEST_F (TopBarTest, DeleteTrashesTheFileTheQuestionNamed)
 {
     FakeDesktop desktop;
     const auto presets = home.getPresetsFolder();
-    auto& box = window->getPresetBox();
+    auto& box = parts().presetBox();
     box.setCurrentPreset (presets.getChildFile ("Preset 2.brp").getFullPathName(), false, false);
 
     // Cancel changes nothing
@@ -403,7 +397,7 @@ TEST_F (TopBarTest, AfterADeleteNothingIsCurrentAsForInit)
 {
     const auto presets = home.getPresetsFolder();
     const auto deleted = presets.getChildFile ("Preset 2.brp");
-    auto& box = window->getPresetBox();
+    auto& box = parts().presetBox();
 
     // the deleted preset was chosen in the box and loaded
     box.selectItem (2);
@@ -442,17 +436,17 @@ TEST_F (TopBarTest, AfterADeleteNothingIsCurrentAsForInit)
     // a new editor names nothing either
     editor = std::make_unique<PlinthVantaEditor> (processor);
     window = editor->getWindow();
-    EXPECT_EQ (window->getPresetBox().getLabel().getText(), "");
-    EXPECT_EQ (window->getPresetBox().getSelectedPath(), "");
+    EXPECT_EQ (parts().presetBox().getLabel().getText(), "");
+    EXPECT_EQ (parts().presetBox().getSelectedPath(), "");
 
     // Next starts from the first preset, as from Init
-    stepAndLoad (window->getNextButton(), 0.9f);
-    EXPECT_EQ (window->getPresetBox().getCurrentItemId(), 1);
+    stepAndLoad (parts().nextButton(), 0.9f);
+    EXPECT_EQ (parts().presetBox().getCurrentItemId(), 1);
 }
 
 TEST_F (TopBarTest, AfterADeletePrevStartsFromTheFirstPresetAsFromInit)
 {
-    auto& box = window->getPresetBox();
+    auto& box = parts().presetBox();
     box.selectItem (3);
     ASSERT_TRUE (pumpUntil ([&] { return std::abs (processor.mix->getValue() - 0.4f) < 1.0e-4f; }, 5000));
 
@@ -460,7 +454,7 @@ TEST_F (TopBarTest, AfterADeletePrevStartsFromTheFirstPresetAsFromInit)
     window->deletePreset();
     desktop.pendingAnswer (1);
 
-    stepAndLoad (window->getPrevButton(), 0.9f);
+    stepAndLoad (parts().prevButton(), 0.9f);
     EXPECT_EQ (box.getCurrentItemId(), 1);
 }
 
@@ -468,7 +462,7 @@ TEST_F (TopBarTest, TheRandomizerHonoursLocksAndTellsTheHostOfEachChange)
 {
     const auto lockedKnob = processor.tremolo;
     const auto before = lockedKnob->getValue();
-    knobFor (lockedKnob).setLocked (true);
+    parts().knobFor (lockedKnob).setLocked (true);
     processor.bypass->setValueNotifyingHost (1.0f);
 
     GestureRecorder wave (*processor.lfoWave);
@@ -476,7 +470,7 @@ TEST_F (TopBarTest, TheRandomizerHonoursLocksAndTellsTheHostOfEachChange)
     GestureRecorder tremolo (*lockedKnob);
     GestureRecorder bypass (*processor.bypass);
 
-    window->getRandom().setSeed (1234);
+    parts().random().setSeed (1234);
 
     for (int i = 0; i < 20; ++i)
         window->randomizeParameters();
@@ -497,20 +491,20 @@ TEST_F (TopBarTest, TheRandomizerHonoursLocksAndTellsTheHostOfEachChange)
         EXPECT_FLOAT_EQ (v * 100.0f, std::round (v * 100.0f)) << v;
 
     // the display shows the wave the parameter holds
-    EXPECT_EQ (window->getLfoDisplay().getShape(), juce::roundToInt (processor.lfoWave->value.load()));
+    EXPECT_EQ (parts().lfoDisplay().getShape(), juce::roundToInt (processor.lfoWave->value.load()));
 }
 
 TEST_F (TopBarTest, WithEverythingElseLockedTheRandomizerChangesOnlyTheWave)
 {
     window->actionListenerCallback ("LockParameterAll");
-    ASSERT_TRUE (window->getLfoDisplay().isLocked());
-    window->getLfoDisplay().handleLockMenuResult (6);
+    ASSERT_TRUE (parts().lfoDisplay().isLocked());
+    parts().lfoDisplay().handleLockMenuResult (6);
     ASSERT_TRUE (pumpUntil ([&] { return ! processor.lockedParameters.names.contains ("LFO Wave"); }, 3000));
     const auto state = processor.createStateXml()->toString();
     GestureRecorder mix (*processor.mix);
     GestureRecorder wave (*processor.lfoWave);
 
-    window->getRandom().setSeed (99);
+    parts().random().setSeed (99);
 
     for (int i = 0; i < 10 && wave.values.isEmpty(); ++i)
         window->randomizeParameters();
@@ -539,7 +533,7 @@ TEST_F (TopBarTest, TheTitleOpensTheMakersLinksOnceEachAfterARebuild)
     int separators = 0;
     RecordingLauncher launcher;
 
-    for (juce::PopupMenu::MenuItemIterator it (window->getSocialMenu()); it.next();)
+    for (juce::PopupMenu::MenuItemIterator it (parts().socialMenu()); it.next();)
     {
         auto& item = it.getItem();
 
@@ -564,7 +558,7 @@ TEST_F (TopBarTest, TheTitleOpensTheMakersLinksOnceEachAfterARebuild)
         EXPECT_TRUE (trellis::DesktopLauncher::isWebAddress (address)) << address;
 
     // a click shows the menu inside the window
-    window->getTitleButton().onClick();
+    parts().titleButton().onClick();
     EXPECT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 3000));
     pumpMessages (100);
     savePicture (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), "topbar-social-menu");
@@ -573,7 +567,7 @@ TEST_F (TopBarTest, TheTitleOpensTheMakersLinksOnceEachAfterARebuild)
 
 TEST_F (TopBarTest, SnapshotForAPersonToLookAt)
 {
-    window->getPresetBox().setCurrentPreset (home.getPresetsFolder().getChildFile ("Preset 10.brp").getFullPathName(), false, false);
+    parts().presetBox().setCurrentPreset (home.getPresetsFolder().getChildFile ("Preset 10.brp").getFullPathName(), false, false);
     const auto picture = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
     savePicture (picture, "topbar-100");
     savePicture (window->createComponentSnapshot ({ 0, 0, 480, 46 }, true, 4.0f), "topbar-400");

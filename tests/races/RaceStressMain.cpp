@@ -15,7 +15,7 @@
 #include "plugin/clap/ClapJuceRuntime.h"
 #include "plugin/clap/ClapPluginInstance.h"
 #include "plugin/editor/PlinthVantaEditor.h"
-#include "plugin/editor/PlinthVantaPluginWindow.h"
+#include "tests/editor/PlinthVantaPluginWindowTestAccess.h"
 #include "tests/support/IsolatedTestRun.h"
 #include "tests/unit/LocalHttpServer.h"
 #include "trellis/audio/PluginNotifications.h"
@@ -84,7 +84,7 @@ public:
         auto* shell = dynamic_cast<PlinthVantaEditor*> (editor.get());
         auto* content = shell != nullptr ? shell->getWindow() : nullptr;
 
-        if (content == nullptr || content->getLoadingOverlay().isVisible())
+        if (content == nullptr || partsOf (*content).loadingOverlay().isVisible())
             return;
 
         if (round % 3 == 0)

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "plugin/dsp/FloatLanes.h"
 #include "trellis/audio/LinearRamp.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <vector>
 
 /** Delays the dry copy of the main input by the 3 samples that the processed path
     carries, so that the mix blends aligned signals.
+
+    The line holds 131072 sample frames; a frame keeps the left and the right sample side by
+    side, so that both channels take each step together, in two lanes.
 */
 class DryDelayLine
 {
@@ -20,38 +26,19 @@ public:
 
     void processDryDelay (float& left, float& right) noexcept
     {
-        // kept inside the buffer's index range so that it never overflows
-        writeIndex = (writeIndex - 1) & mask;
-        const auto w = writeIndex;
-
         const auto fb = feedback.next();
-        auto* bufferLeft = buffer.getWritePointer (0);
-        auto* bufferRight = buffer.getWritePointer (1);
-        bufferLeft[w] = fb * lastOutLeft + left;
-        bufferRight[w] = fb * lastOutRight + right;
-
-        if (clip)
-        {
-            bufferLeft[w] = juce::jlimit (-1.0f, 1.0f, bufferLeft[w]);
-            bufferRight[w] = juce::jlimit (-1.0f, 1.0f, bufferRight[w]);
-        }
-
         const auto d = delay.next();
-        const auto whole = (int) d;
-        const auto r = (writeIndex + whole) & mask;
-        const auto r1 = (r + 1) & mask;
-        const auto f = d - (float) whole;
-
-        lastOutLeft = left = f * bufferLeft[r1] + (1.0f - f) * bufferLeft[r];
-        lastOutRight = right = f * bufferRight[r1] + (1.0f - f) * bufferRight[r];
+        const auto out = step (FloatLanes::pairOf (left, right), fb, d, writeIndex, lastOut);
+        left = out.lane0();
+        right = out.lane1();
     }
 
     /** Silence; the delay keeps its length. */
     void clear() noexcept
     {
-        buffer.clear();
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
         writeIndex = bufferLength - 1;
-        lastOutLeft = lastOutRight = 0.0f;
+        lastOut = FloatLanes::broadcast (0.0f);
     }
 
     /** processDryDelay over a block of both channels. */
@@ -69,47 +56,51 @@ public:
         // samples written could otherwise be its memory
         const auto fb = feedback.target;
         const auto d = delay.target;
-        const auto whole = (int) d;
-        const auto f = d - (float) whole;
-        auto* bufferLeft = buffer.getWritePointer (0);
-        auto* bufferRight = buffer.getWritePointer (1);
         auto w = writeIndex;
-        auto outLeft = lastOutLeft, outRight = lastOutRight;
-        const auto wrap = mask;
-        const auto clipped = clip;
+        auto out = lastOut;
 
         for (int i = 0; i < numSamples; ++i)
         {
-            w = (w - 1) & wrap;
-            bufferLeft[w] = fb * outLeft + left[i];
-            bufferRight[w] = fb * outRight + right[i];
-
-            if (clipped)
-            {
-                bufferLeft[w] = juce::jlimit (-1.0f, 1.0f, bufferLeft[w]);
-                bufferRight[w] = juce::jlimit (-1.0f, 1.0f, bufferRight[w]);
-            }
-
-            const auto r = (w + whole) & wrap;
-            const auto r1 = (r + 1) & wrap;
-            outLeft = left[i] = f * bufferLeft[r1] + (1.0f - f) * bufferLeft[r];
-            outRight = right[i] = f * bufferRight[r1] + (1.0f - f) * bufferRight[r];
+            out = step (FloatLanes::pairOf (left[i], right[i]), fb, d, w, out);
+            left[i] = out.lane0();
+            right[i] = out.lane1();
         }
 
         writeIndex = w;
-        lastOutLeft = outLeft;
-        lastOutRight = outRight;
+        lastOut = out;
     }
 
     float getDelay() const noexcept { return delay.current; }
     const trellis::LinearRamp& getDelayRamp() const noexcept { return delay; }
 
 private:
-    juce::AudioBuffer<float> buffer { 2, bufferLength };
+    // One frame in, one frame out, with feedback fb and the delay d in samples: the output is
+    // the input of int (d) frames ago blended with the one before that.
+    FloatLanes step (FloatLanes input, float fb, float d, int& w, FloatLanes previousOut) noexcept
+    {
+        // kept inside the buffer's index range so that it never overflows
+        w = (w - 1) & mask;
+        auto written = FloatLanes::broadcast (fb) * previousOut + input;
+
+        if (clip)
+            written = written.limitedTo (FloatLanes::broadcast (-1.0f), FloatLanes::broadcast (1.0f));
+
+        written.storePair (frameAt (w));
+
+        const auto whole = (int) d;
+        const auto r = (w + whole) & mask;
+        const auto r1 = (r + 1) & mask;
+        const auto f = FloatLanes::broadcast (d - (float) whole);
+        return f * FloatLanes::loadPair (frameAt (r1)) + (FloatLanes::broadcast (1.0f) - f) * FloatLanes::loadPair (frameAt (r));
+    }
+
+    float* frameAt (int index) noexcept { return buffer.data() + 2 * (size_t) index; }
+
+    std::vector<float> buffer = std::vector<float> (2 * (size_t) bufferLength, 0.0f);
     int mask = bufferLength - 1;
     int writeIndex = bufferLength - 1;
     trellis::LinearRamp feedback;
-    float lastOutLeft = 0.0f, lastOutRight = 0.0f;
+    FloatLanes lastOut = FloatLanes::broadcast (0.0f);
     trellis::LinearRamp delay;
     bool clip = false;
 };

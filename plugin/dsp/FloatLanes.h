@@ -31,6 +31,11 @@ struct FloatLanes
     static FloatLanes load (const float* source) noexcept { return _mm_loadu_ps (source); }
     void store (float* destination) const noexcept { _mm_storeu_ps (destination, v); }
 
+    /** Two floats in lanes 0 and 1 (lanes 2 and 3 are 0), from memory or values, and back. */
+    static FloatLanes loadPair (const float* source) noexcept { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (source))); }
+    static FloatLanes pairOf (float lane0, float lane1) noexcept { return _mm_unpacklo_ps (_mm_set_ss (lane0), _mm_set_ss (lane1)); }
+    void storePair (float* destination) const noexcept { _mm_store_sd (reinterpret_cast<double*> (destination), _mm_castps_pd (v)); }
+
     float lane0() const noexcept { return _mm_cvtss_f32 (v); }
     float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
     float lane2() const noexcept { return _mm_cvtss_f32 (_mm_movehl_ps (v, v)); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/dsp/DoubleLanes.h"
 #include "plugin/dsp/SpinLfo.h"
 
 /** One more output of a spin unit's oscillator: the vibrato and the pan follow the tremolo's
@@ -87,6 +88,37 @@ public:
 
         y = smoothed;
         heldOutput = out[numSamples - 1];
+    }
+
+    /** followSteadily of two outputs side by side, in two lanes. */
+    static void followSteadily (const float* raws, LfoOutputStage& first, float* firstOut,
+                                LfoOutputStage& second, float* secondOut, int numSamples) noexcept
+    {
+        if (first.amplitude.isSmoothing() || second.amplitude.isSmoothing() || numSamples <= 0)
+        {
+            first.followSteadily (raws, firstOut, numSamples);
+            second.followSteadily (raws, secondOut, numSamples);
+            return;
+        }
+
+        const auto amps = FloatLanes::pairOf (first.amplitude.getTargetValue(), second.amplitude.getTargetValue());
+        const auto as = DoublePair::of (first.a, second.a), bs = DoublePair::of (first.b, second.b);
+        const auto half = FloatLanes::broadcast (0.5f);
+        auto smoothed = DoublePair::of (first.y, second.y);
+        FloatLanes out;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            smoothed = as * DoublePair::fromLowFloats (amps * FloatLanes::broadcast (raws[i])) + bs * smoothed;
+            out = smoothed.toFloats() * half + half;
+            firstOut[i] = out.lane0();
+            secondOut[i] = out.lane1();
+        }
+
+        first.y = smoothed.left();
+        second.y = smoothed.right();
+        first.heldOutput = out.lane0();
+        second.heldOutput = out.lane1();
     }
 
     double a = 0.0, b = 0.0, y = 0.0;

@@ -88,8 +88,17 @@ void SpinLfo::processBlock (float* out, std::initializer_list<Follower> follower
             default:        steadily ([] (double) { return 0.0f; }); break;
         }
 
-        for (const auto& follower : followers)
-            follower.output.followSteadily (raws, follower.values + i, n);
+        if (followers.size() == 2)
+        {
+            const auto& first = followers.begin()[0];
+            const auto& second = followers.begin()[1];
+            LfoOutputStage::followSteadily (raws, first.output, first.values + i, second.output, second.values + i, n);
+        }
+        else
+        {
+            for (const auto& follower : followers)
+                follower.output.followSteadily (raws, follower.values + i, n);
+        }
 
         i += n;
     }

@@ -8,10 +8,20 @@
 #include "plugin/dsp/SpinLfo.h"
 #include "plugin/dsp/WavetableLfo.h"
 
+#include "plugin/dsp/LfoOutputStage.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
+
+// The processor's processBlock and the units' steps, in process. Times are per stereo frame
+// (per_frame) at 48 kHz. This machine is shared: compare builds by the instructions that
+// callgrind counts in processBlock, divided by the frames processed, e.g.
+//     valgrind --tool=callgrind --toggle-collect='PlinthVantaProcessor::processBlock(*' \
+//         build/bench/PlinthVantaBench --benchmark_filter='processBlockFullDepth/block:512/wave:0$'
+// and the calls to processBlock that the output lists (warm-up blocks included).
 
 namespace
 {
@@ -135,7 +145,8 @@ void measureBlocks (benchmark::State& state, juce::AudioProcessor& processor, in
 } // namespace
 
 // processBlock at 48 kHz, stereo in and out with a stereo side chain, all three effects at
-// full depth and the oscillators running; arguments: block size, wave index.
+// full depth, a free rate of 4.47 Hz and the oscillators running, past the start-up glides;
+// arguments: block size, wave index (0 SINE, 7 EXP UP, 9 S&H).
 static void processBlockFullDepth (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
@@ -169,7 +180,7 @@ BENCHMARK (processBlockSyncedPlaying)
     ->Args ({ 512, 7 });
 
 //==============================================================================
-// Per-sample calls of the units.
+// The units, per sample and in the blocks the engine runs them in.
 static void spinLfoNextSpinValue (benchmark::State& state)
 {
     SpinLfo spin;
@@ -183,6 +194,31 @@ static void spinLfoNextSpinValue (benchmark::State& state)
     perFrame (state, (int64_t) state.iterations());
 }
 BENCHMARK (spinLfoNextSpinValue)->ArgName ("wave")->DenseRange (0, 9);
+
+// The tremolo's oscillator over blocks of 512 with the vibrato's and the pan's outputs
+// following it, as the engine runs it; argument: wave index.
+static void spinLfoProcessBlockWithFollowers (benchmark::State& state)
+{
+    SpinLfo spin;
+    LfoOutputStage vibrato, pan;
+    spin.prepareSpinLfo (48000.0, true);
+    spin.setLfoWave ((int) state.range (0));
+    spin.speedTarget = 4.47;
+
+    for (auto* output : { &vibrato, &pan })
+        output->prepare (48000.0);
+
+    std::vector<float> o (512), v (512), a (512);
+
+    for (auto _ : state)
+    {
+        spin.processBlock (o.data(), { { vibrato, v.data() }, { pan, a.data() } }, 512);
+        benchmark::DoNotOptimize (o.data());
+    }
+
+    perFrame (state, (int64_t) state.iterations() * 512);
+}
+BENCHMARK (spinLfoProcessBlockWithFollowers)->ArgName ("wave")->Arg (0)->Arg (7);
 
 static void lfoShapeGeneratorNextShapeValue (benchmark::State& state)
 {
@@ -230,6 +266,24 @@ static void driftStageProcess (benchmark::State& state)
 }
 BENCHMARK (driftStageProcess);
 
+// The four drift gains of the main and the side path in lanes, over blocks of 512.
+static void driftFillGainsOfBothPaths (benchmark::State& state)
+{
+    DriftModulator main, side;
+    main.prepareDriftModulator (48000.0);
+    side.prepareDriftModulator (48000.0);
+    std::vector<FloatLanes> gains (512);
+
+    for (auto _ : state)
+    {
+        DriftModulator::fillGains (main, side, gains.data(), 512);
+        benchmark::DoNotOptimize (gains.data());
+    }
+
+    perFrame (state, (int64_t) state.iterations() * 512);
+}
+BENCHMARK (driftFillGainsOfBothPaths);
+
 static void modulatedDelayProcess (benchmark::State& state)
 {
     ModulatedDelay delay;
@@ -248,6 +302,33 @@ static void modulatedDelayProcess (benchmark::State& state)
 }
 BENCHMARK (modulatedDelayProcess);
 
+// The vibrato of one path as the engine runs it: a block's read positions, then each
+// sample's pair of channels through the line.
+static void modulatedDelayBlockOfPairs (benchmark::State& state)
+{
+    ModulatedDelay delay;
+    delay.prepareModulatedDelay (48000.0);
+    std::vector<float> lfo (512), positions (512);
+
+    for (size_t i = 0; i < lfo.size(); ++i)
+        lfo[i] = 0.5f + 0.5f * std::sin (0.01f * (float) i);
+
+    auto input = DoublePair::of (0.25, -0.25);
+
+    for (auto _ : state)
+    {
+        delay.fillReadPositions (lfo.data(), positions.data(), 512);
+
+        for (int i = 0; i < 512; ++i)
+            input = delay.processAtReadPosition (input, positions[(size_t) i]);
+
+        benchmark::DoNotOptimize (input);
+    }
+
+    perFrame (state, (int64_t) state.iterations() * 512);
+}
+BENCHMARK (modulatedDelayBlockOfPairs);
+
 static void dryDelayLineProcess (benchmark::State& state)
 {
     DryDelayLine line;
@@ -265,22 +346,38 @@ static void dryDelayLineProcess (benchmark::State& state)
 }
 BENCHMARK (dryDelayLineProcess);
 
+static void dryDelayLineBlock (benchmark::State& state)
+{
+    DryDelayLine line;
+    line.setDryDelayTarget();
+    std::vector<float> left (512, 0.25f), right (512, -0.25f);
+
+    for (auto _ : state)
+    {
+        line.processDryDelay (left.data(), right.data(), 512);
+        benchmark::DoNotOptimize (left.data());
+    }
+
+    perFrame (state, (int64_t) state.iterations() * 512);
+}
+BENCHMARK (dryDelayLineBlock);
+
 // The crossfade over a block of 512 stereo frames, per frame: both fades and the sum.
 static void softBypassCrossfade (benchmark::State& state)
 {
     SoftBypass bypass;
     bypass.prepareSoftBypass (48000.0, 20.0);
+    bypass.switchSoftBypass (true);
     juce::AudioBuffer<float> wet (2, 512), dry (2, 512);
     fillSignal (wet);
     fillSignal (dry);
 
     for (auto _ : state)
     {
+        // every block starts the fade again, so that it never ends
         bypass.wetOut.gain = 1.0f;
         bypass.dryIn.gain = 0.0f;
-        bypass.wetOut.applyGainRamp (wet, 512);
-        bypass.dryIn.applyGainRamp (dry, 512);
-        addStereoBuffer (wet, dry, 512);
+        bypass.process (wet, dry, 512);
         benchmark::DoNotOptimize (wet.getReadPointer (0));
     }
 

@@ -3,7 +3,11 @@
 // host), in one process and one run. Each iteration processes one block with each of them,
 // in alternating order, and times the two calls apart, so that the load of the machine
 // falls on both alike. Reported per stereo frame at 48 kHz: plinth_ns, peer_ns and their
-// ratio.
+// ratio. On a loaded machine the instructions are the steadier measure: run it under
+// valgrind --tool=callgrind with --toggle-collect='juce::VST3PluginInstance::processBlock(*'
+// (the plug-in, its format wrapper included) or with
+// --toggle-collect='juce::lv2_host::LV2AudioPluginInstance::processBlock(*' (the peer), and
+// divide by the block size times the calls that callgrind lists.
 
 #include "tests/hosting/HostedPlugin.h"
 

@@ -2,8 +2,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -164,6 +168,16 @@ long statusKilobytes (const char* field)
     return -1;
 }
 
+/** The CPU time that every thread of the process has used so far, in ms (user and system). */
+double processCpuMilliseconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+
+    const auto ms = [] (const timeval& t) { return (double) t.tv_sec * 1000.0 + (double) t.tv_usec / 1000.0; };
+    return ms (usage.ru_utime) + ms (usage.ru_stime);
+}
+
 /** Restarts the kernel's peak-RSS count from the present RSS. */
 void resetPeakMemory()
 {
@@ -188,19 +202,33 @@ double imageSetMegabytes (const SharedData& store)
 } // namespace
 
 // The first processor in a process: no store exists, all ten images are decoded.
+//
+// On a shared machine the mean follows the load: bestMs is the least disturbed iteration, and
+// cpuMs the CPU time that all threads spent on one, which is what a serial design would
+// take on an idle machine.
 static void BM_ImageStoreFirstInstance (benchmark::State& state)
 {
     startFramework();
+    double bestMilliseconds = 1.0e9;
+    double cpuMilliseconds = 0.0;
 
     for (auto _ : state)
     {
+        const auto started = std::chrono::steady_clock::now();
+        const auto cpuBefore = processCpuMilliseconds();
+
         auto store = SharedData::getInstance();
         benchmark::DoNotOptimize (store.get());
 
         state.PauseTiming();
+        cpuMilliseconds += processCpuMilliseconds() - cpuBefore;
+        bestMilliseconds = std::min (bestMilliseconds, std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count());
         store.reset();
         state.ResumeTiming();
     }
+
+    state.counters["bestMs"] = bestMilliseconds;
+    state.counters["cpuMs"] = cpuMilliseconds / (double) state.iterations();
 }
 BENCHMARK (BM_ImageStoreFirstInstance)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
 
@@ -233,6 +261,8 @@ static void BM_ImageStoreThreadedRerender (benchmark::State& state)
     const auto windowHoldsImages = state.range (0) != 0;
     double worstExtraMegabytes = 0.0;
     double worstHeapExtraMegabytes = 0.0;
+    double bestMilliseconds = 1.0e9;
+    double cpuMilliseconds = 0.0;
 
     for (auto _ : state)
     {
@@ -248,6 +278,8 @@ static void BM_ImageStoreThreadedRerender (benchmark::State& state)
         resetPeakMemory();
         const auto heapBefore = HeapCount::restartPeak();
         std::atomic<bool> finished { false };
+        const auto started = std::chrono::steady_clock::now();
+        const auto cpuBefore = processCpuMilliseconds();
         state.ResumeTiming();
 
         store->applyBrightnessContrast (0.3f, 0.2f, [&finished] { finished = true; });
@@ -256,6 +288,8 @@ static void BM_ImageStoreThreadedRerender (benchmark::State& state)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
         state.PauseTiming();
+        cpuMilliseconds += processCpuMilliseconds() - cpuBefore;
+        bestMilliseconds = std::min (bestMilliseconds, std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count());
         worstExtraMegabytes = std::max (worstExtraMegabytes, (double) (statusKilobytes ("VmHWM:") - before) / 1024.0);
         worstHeapExtraMegabytes = std::max (worstHeapExtraMegabytes,
                                             (double) (HeapCount::peak.load() - heapBefore) / (1024.0 * 1024.0));
@@ -263,6 +297,8 @@ static void BM_ImageStoreThreadedRerender (benchmark::State& state)
         state.ResumeTiming();
     }
 
+    state.counters["bestMs"] = bestMilliseconds;
+    state.counters["cpuMs"] = cpuMilliseconds / (double) state.iterations();
     state.counters["setMB"] = setMegabytes;
     state.counters["peakExtraMB"] = worstExtraMegabytes;
 

@@ -25,8 +25,10 @@
     images being decoded, then renders. Every re-render decodes afresh.
 
     The synchronous form decodes a whole set side by side and replaces the ten members at
-    once. The threaded form decodes at most two images at a time, largest first, and keeps
-    what its decodes hold (the loaders' buffers included) within 85 % of an image set: an image
+    once. The threaded form decodes at most two images at a time, largest first: one at a
+    time, the ten take about 530 ms on one core of the development machine, over the 500 ms
+    that a window may wait for a re-render (bench/ImageStoreBench.cpp). It keeps what its decodes hold (the
+    loaders' buffers included) within 85 % of an image set (trellis::DecodeBudget): an image
     starts only when its input buffers fit, and a decode that has read its input goes on only
     when its output fits too. Each finished image replaces its member (releasing the old one)
     while the store's thread holds the message-manager lock, so the memory peak stays below

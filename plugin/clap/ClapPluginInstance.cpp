@@ -29,6 +29,40 @@ const Extension* hostExtension (const clap_host_t* host, const char* id)
 } // namespace
 
 //==============================================================================
+ClapPluginInstance* ClapPluginInstance::from (const clap_plugin_t* p) noexcept
+{
+    return p != nullptr ? static_cast<ClapPluginInstance*> (p->plugin_data) : nullptr;
+}
+
+template <typename Result, typename Call>
+Result ClapPluginInstance::onInstance (const clap_plugin_t* p, Result fallback, Call&& call)
+{
+    auto* self = from (p);
+    return self != nullptr ? call (*self) : fallback;
+}
+
+template <typename Call>
+void ClapPluginInstance::onInstance (const clap_plugin_t* p, Call&& call)
+{
+    if (auto* self = from (p))
+        call (*self);
+}
+
+template <typename Call>
+bool ClapPluginInstance::onParameters (const clap_plugin_t* p, Call&& call)
+{
+    auto* self = from (p);
+    return self != nullptr && self->parameters != nullptr && call (*self->parameters);
+}
+
+template <typename Call>
+bool ClapPluginInstance::onEditor (const clap_plugin_t* p, Call&& call)
+{
+    auto* self = from (p);
+    return self != nullptr && self->editorView != nullptr && call (*self->editorView);
+}
+
+//==============================================================================
 ClapPluginInstance::ClapPluginInstance (const clap_host_t* hostToUse,
                                         const clap_plugin_descriptor_t* descriptor,
                                         ProcessorFactory factory,
@@ -38,57 +72,41 @@ ClapPluginInstance::ClapPluginInstance (const clap_host_t* hostToUse,
     plugin.desc = descriptor;
     plugin.plugin_data = this;
 
-    plugin.init = [] (const clap_plugin_t* p) { auto* self = from (p); return self != nullptr && self->init(); };
-
+    plugin.init = [] (const clap_plugin_t* p) { return onInstance (p, false, [] (auto& self) { return self.init(); }); };
     plugin.destroy = [] (const clap_plugin_t* p) { delete from (p); };
 
     plugin.activate = [] (const clap_plugin_t* p, double rate, uint32_t minFrames, uint32_t maxFramesCount)
     {
-        auto* self = from (p);
-        return self != nullptr && self->activate (rate, minFrames, maxFramesCount);
+        return onInstance (p, false, [=] (auto& self) { return self.activate (rate, minFrames, maxFramesCount); });
     };
 
-    plugin.deactivate = [] (const clap_plugin_t* p)
-    {
-        if (auto* self = from (p))
-            self->deactivate();
-    };
+    plugin.deactivate = [] (const clap_plugin_t* p) { onInstance (p, [] (auto& self) { self.deactivate(); }); };
 
     plugin.start_processing = [] (const clap_plugin_t* p)
     {
-        auto* self = from (p);
-        return self != nullptr && self->startProcessing();
+        return onInstance (p, false, [] (auto& self) { return self.startProcessing(); });
     };
 
-    plugin.stop_processing = [] (const clap_plugin_t* p)
-    {
-        if (auto* self = from (p))
-            self->stopProcessing();
-    };
-
-    plugin.reset = [] (const clap_plugin_t* p)
-    {
-        if (auto* self = from (p))
-            self->reset();
-    };
+    plugin.stop_processing = [] (const clap_plugin_t* p) { onInstance (p, [] (auto& self) { self.stopProcessing(); }); };
+    plugin.reset = [] (const clap_plugin_t* p) { onInstance (p, [] (auto& self) { self.reset(); }); };
 
     plugin.process = [] (const clap_plugin_t* p, const clap_process_t* process) -> clap_process_status
     {
-        auto* self = from (p);
-        return self != nullptr && process != nullptr ? self->process (*process) : CLAP_PROCESS_ERROR;
+        if (process == nullptr)
+            return CLAP_PROCESS_ERROR;
+
+        return onInstance<clap_process_status> (p, CLAP_PROCESS_ERROR, [=] (auto& self) { return self.process (*process); });
     };
 
     plugin.get_extension = [] (const clap_plugin_t* p, const char* id) -> const void*
     {
-        auto* self = from (p);
-        return self != nullptr && id != nullptr ? self->getExtension (id) : nullptr;
+        if (id == nullptr)
+            return nullptr;
+
+        return onInstance<const void*> (p, nullptr, [=] (auto& self) { return self.getExtension (id); });
     };
 
-    plugin.on_main_thread = [] (const clap_plugin_t* p)
-    {
-        if (auto* self = from (p))
-            self->onMainThread();
-    };
+    plugin.on_main_thread = [] (const clap_plugin_t* p) { onInstance (p, [] (auto& self) { self.onMainThread(); }); };
 }
 
 ClapPluginInstance::~ClapPluginInstance()
@@ -115,10 +133,6 @@ ClapPluginInstance::~ClapPluginInstance()
     processor.reset();
 }
 
-ClapPluginInstance* ClapPluginInstance::from (const clap_plugin_t* p) noexcept
-{
-    return p != nullptr ? static_cast<ClapPluginInstance*> (p->plugin_data) : nullptr;
-}
 
 //==============================================================================
 bool ClapPluginInstance::init()
@@ -597,13 +611,11 @@ uint32_t ClapPluginInstance::latency() const
 const clap_plugin_audio_ports_t ClapPluginInstance::audioPortsExtension {
     [] (const clap_plugin_t* p, bool isInput) -> uint32_t
     {
-        auto* self = from (p);
-        return self != nullptr ? self->audioPortCount (isInput) : 0;
+        return onInstance (p, 0u, [=] (auto& self) { return self.audioPortCount (isInput); });
     },
     [] (const clap_plugin_t* p, uint32_t index, bool isInput, clap_audio_port_info_t* info)
     {
-        auto* self = from (p);
-        return self != nullptr && info != nullptr && self->audioPortInfo (index, isInput, *info);
+        return info != nullptr && onInstance (p, false, [=] (auto& self) { return self.audioPortInfo (index, isInput, *info); });
     }
 };
 
@@ -615,60 +627,52 @@ const clap_plugin_params_t ClapPluginInstance::paramsExtension {
     },
     [] (const clap_plugin_t* p, uint32_t index, clap_param_info_t* info)
     {
-        auto* self = from (p);
-        return self != nullptr && self->parameters != nullptr && info != nullptr && self->parameters->getInfo (index, *info);
+        return info != nullptr && onParameters (p, [=] (auto& parameters) { return parameters.getInfo (index, *info); });
     },
     [] (const clap_plugin_t* p, clap_id id, double* value)
     {
-        auto* self = from (p);
-        return self != nullptr && self->parameters != nullptr && value != nullptr && self->parameters->getValue (id, *value);
+        return value != nullptr && onParameters (p, [=] (auto& parameters) { return parameters.getValue (id, *value); });
     },
     [] (const clap_plugin_t* p, clap_id id, double value, char* display, uint32_t size)
     {
-        auto* self = from (p);
-        return self != nullptr && self->parameters != nullptr && self->parameters->valueToText (id, value, display, size);
+        return onParameters (p, [=] (auto& parameters) { return parameters.valueToText (id, value, display, size); });
     },
     [] (const clap_plugin_t* p, clap_id id, const char* display, double* value)
     {
-        auto* self = from (p);
-        return self != nullptr && self->parameters != nullptr && value != nullptr
-               && self->parameters->textToValue (id, display, *value);
+        return value != nullptr && onParameters (p, [=] (auto& parameters) { return parameters.textToValue (id, display, *value); });
     },
     [] (const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out)
     {
-        if (auto* self = from (p))
-            self->flush (in, out);
+        onInstance (p, [=] (auto& self) { self.flush (in, out); });
     }
 };
 
 const clap_plugin_state_t ClapPluginInstance::stateExtension {
     [] (const clap_plugin_t* p, const clap_ostream_t* stream)
     {
-        auto* self = from (p);
-        return self != nullptr && self->saveState (stream);
+        return onInstance (p, false, [=] (auto& self) { return self.saveState (stream); });
     },
     [] (const clap_plugin_t* p, const clap_istream_t* stream)
     {
-        auto* self = from (p);
-        return self != nullptr && self->loadState (stream);
+        return onInstance (p, false, [=] (auto& self) { return self.loadState (stream); });
     }
 };
 
 const clap_plugin_latency_t ClapPluginInstance::latencyExtension {
     [] (const clap_plugin_t* p) -> uint32_t
     {
-        auto* self = from (p);
-        return self != nullptr ? self->latency() : 0;
+        return onInstance (p, 0u, [] (auto& self) { return self.latency(); });
     }
 };
 
 const clap_plugin_timer_support_t ClapPluginInstance::timerExtension {
     [] (const clap_plugin_t* p, clap_id id)
     {
-        auto* self = from (p);
-
-        if (self != nullptr && id != CLAP_INVALID_ID && (id == self->messageTimer || id == self->editorTimer))
-            self->dispatchMessages();
+        onInstance (p, [=] (auto& self)
+        {
+            if (id != CLAP_INVALID_ID && (id == self.messageTimer || id == self.editorTimer))
+                self.dispatchMessages();
+        });
     }
 };
 
@@ -676,16 +680,13 @@ const clap_plugin_gui_t ClapPluginInstance::guiExtension {
     // is_api_supported
     [] (const clap_plugin_t* p, const char* api, bool isFloating)
     {
-        auto* self = from (p);
-        return self != nullptr && self->isGuiApiSupported (api, isFloating);
+        return onInstance (p, false, [=] (auto& self) { return self.isGuiApiSupported (api, isFloating); });
     },
     // get_preferred_api
     [] (const clap_plugin_t* p, const char** api, bool* isFloating)
     {
-        auto* self = from (p);
-
-        if (self == nullptr || api == nullptr || isFloating == nullptr
-            || ! self->isGuiApiSupported (ClapWindowSystem::api(), false))
+        if (api == nullptr || isFloating == nullptr
+            || ! onInstance (p, false, [] (auto& self) { return self.isGuiApiSupported (ClapWindowSystem::api(), false); }))
             return false;
 
         *api = ClapWindowSystem::api();
@@ -695,75 +696,45 @@ const clap_plugin_gui_t ClapPluginInstance::guiExtension {
     // create
     [] (const clap_plugin_t* p, const char* api, bool isFloating)
     {
-        auto* self = from (p);
-        return self != nullptr && self->createGui (api, isFloating);
+        return onInstance (p, false, [=] (auto& self) { return self.createGui (api, isFloating); });
     },
     // destroy
-    [] (const clap_plugin_t* p)
-    {
-        if (auto* self = from (p))
-            self->destroyGui();
-    },
+    [] (const clap_plugin_t* p) { onInstance (p, [] (auto& self) { self.destroyGui(); }); },
     // set_scale
-    [] (const clap_plugin_t* p, double scale)
-    {
-        auto* self = from (p);
-        return self != nullptr && self->editorView != nullptr && self->editorView->setScale (scale);
-    },
+    [] (const clap_plugin_t* p, double scale) { return onEditor (p, [=] (auto& view) { return view.setScale (scale); }); },
     // get_size
     [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
     {
-        auto* self = from (p);
-        return self != nullptr && self->editorView != nullptr && width != nullptr && height != nullptr
-               && self->editorView->getSize (*width, *height);
+        return width != nullptr && height != nullptr && onEditor (p, [=] (auto& view) { return view.getSize (*width, *height); });
     },
     // can_resize
-    [] (const clap_plugin_t* p)
-    {
-        auto* self = from (p);
-        return self != nullptr && self->editorView != nullptr && self->editorView->canResize();
-    },
+    [] (const clap_plugin_t* p) { return onEditor (p, [] (auto& view) { return view.canResize(); }); },
     // get_resize_hints
     [] (const clap_plugin_t* p, clap_gui_resize_hints_t* hints)
     {
-        auto* self = from (p);
-        return self != nullptr && self->editorView != nullptr && hints != nullptr
-               && self->editorView->getResizeHints (*hints);
+        return hints != nullptr && onEditor (p, [=] (auto& view) { return view.getResizeHints (*hints); });
     },
     // adjust_size
     [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
     {
-        auto* self = from (p);
-        return self != nullptr && self->editorView != nullptr && width != nullptr && height != nullptr
-               && self->editorView->adjustSize (*width, *height);
+        return width != nullptr && height != nullptr && onEditor (p, [=] (auto& view) { return view.adjustSize (*width, *height); });
     },
     // set_size
     [] (const clap_plugin_t* p, uint32_t width, uint32_t height)
     {
-        auto* self = from (p);
-        return self != nullptr && self->editorView != nullptr && self->editorView->setSize (width, height);
+        return onEditor (p, [=] (auto& view) { return view.setSize (width, height); });
     },
     // set_parent
     [] (const clap_plugin_t* p, const clap_window_t* window)
     {
-        auto* self = from (p);
-        return self != nullptr && self->editorView != nullptr && window != nullptr
-               && self->editorView->setParent (*window);
+        return window != nullptr && onEditor (p, [=] (auto& view) { return view.setParent (*window); });
     },
     // set_transient: floating windows are not offered
     [] (const clap_plugin_t*, const clap_window_t*) { return false; },
     // suggest_title: only for floating windows
     [] (const clap_plugin_t*, const char*) {},
     // show
-    [] (const clap_plugin_t* p)
-    {
-        auto* self = from (p);
-        return self != nullptr && self->editorView != nullptr && self->editorView->show();
-    },
+    [] (const clap_plugin_t* p) { return onEditor (p, [] (auto& view) { return view.show(); }); },
     // hide
-    [] (const clap_plugin_t* p)
-    {
-        auto* self = from (p);
-        return self != nullptr && self->editorView != nullptr && self->editorView->hide();
-    },
+    [] (const clap_plugin_t* p) { return onEditor (p, [] (auto& view) { return view.hide(); }); },
 };

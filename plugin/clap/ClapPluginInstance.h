@@ -51,6 +51,18 @@ public:
 private:
     static ClapPluginInstance* from (const clap_plugin_t* plugin) noexcept;
 
+    // The C callbacks that the host calls, forwarded to the instance behind the plug-in
+    // pointer: a pointer that is none of ours (or an instance without parameters or an open
+    // editor) answers with the fallback, false, or nothing.
+    template <typename Result, typename Call>
+    static Result onInstance (const clap_plugin_t* plugin, Result fallback, Call&& call);
+    template <typename Call>
+    static void onInstance (const clap_plugin_t* plugin, Call&& call);
+    template <typename Call>
+    static bool onParameters (const clap_plugin_t* plugin, Call&& call);
+    template <typename Call>
+    static bool onEditor (const clap_plugin_t* plugin, Call&& call);
+
     // clap_plugin
     bool init();
     bool activate (double sampleRate, uint32_t minFrames, uint32_t maxFrames);

@@ -2,6 +2,7 @@
 // hands it to clap.gui as the parent and serves the module's timers on its main thread.
 
 #include "ClapTestHost.h"
+#include "OurClapDescriptor.h"
 #include "X11TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@ namespace
 {
 using namespace std::chrono_literals;
 
-constexpr const char* ourId = "com.Brightmoss.PlinthVanta";
 
 // The editor's size range and proportions, in logical pixels.
 constexpr uint32_t editorWidth = 480, editorHeight = 460;

@@ -3,6 +3,7 @@
 
 #include "tests/support/AllocationCounter.h"
 #include "ClapTestHost.h"
+#include "OurClapDescriptor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 
 namespace
 {
-constexpr const char* ourId = "com.Brightmoss.PlinthVanta";
 constexpr double testRate = 48000.0;
 constexpr uint32_t blockFrames = 256;
 
@@ -202,19 +202,7 @@ TEST_F (PlinthVantaClapTest, FactoryDescribesOneStereoEffect)
     ASSERT_EQ (factory->get_plugin_count (factory), 1u);
     EXPECT_EQ (factory->get_plugin_descriptor (factory, 1), nullptr);
 
-    const auto* descriptor = factory->get_plugin_descriptor (factory, 0);
-    ASSERT_NE (descriptor, nullptr);
-    EXPECT_STREQ (descriptor->id, ourId);
-    EXPECT_STREQ (descriptor->name, "Plinth Vanta");
-    EXPECT_STREQ (descriptor->vendor, "Brightmoss");
-    EXPECT_STREQ (descriptor->version, "1.2.0");
-
-    std::vector<std::string> features;
-
-    for (auto** feature = descriptor->features; feature != nullptr && *feature != nullptr; ++feature)
-        features.emplace_back (*feature);
-
-    EXPECT_EQ (features, (std::vector<std::string> { "audio-effect", "stereo" }));
+    expectOurDescriptor (factory->get_plugin_descriptor (factory, 0));
     EXPECT_EQ (module->getEntry()->get_factory ("no.such.factory"), nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "ScreenGrab.h"
 #include "Win32TestWindow.h"
 #include "tests/clap/ClapTestHost.h"
+#include "tests/clap/OurClapDescriptor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@ namespace
 {
 using namespace std::chrono_literals;
 
-constexpr const char* ourId = "com.Brightmoss.PlinthVanta";
 
 // The editor's size range, in logical pixels; at scale 1 they are the physical ones.
 constexpr uint32_t editorWidth = 480, editorHeight = 460;

@@ -2,6 +2,7 @@
 // hosting tests, cross-built: what a Windows CLAP host sees of the module and its audio.
 
 #include "tests/clap/ClapTestHost.h"
+#include "tests/clap/OurClapDescriptor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 
 namespace
 {
-constexpr const char* ourId = "com.Brightmoss.PlinthVanta";
 constexpr double testRate = 48000.0;
 constexpr uint32_t blockFrames = 512;
 constexpr int blocksPerSecond = (int) testRate / (int) blockFrames;
@@ -191,19 +191,7 @@ TEST_F (WindowsClap, FactoryDescribesOneStereoEffect)
     ASSERT_NE (factory, nullptr);
     ASSERT_EQ (factory->get_plugin_count (factory), 1u);
 
-    const auto* descriptor = factory->get_plugin_descriptor (factory, 0);
-    ASSERT_NE (descriptor, nullptr);
-    EXPECT_STREQ (descriptor->id, ourId);
-    EXPECT_STREQ (descriptor->name, "Plinth Vanta");
-    EXPECT_STREQ (descriptor->vendor, "Brightmoss");
-    EXPECT_STREQ (descriptor->version, "1.2.0");
-
-    std::vector<std::string> features;
-
-    for (auto** feature = descriptor->features; feature != nullptr && *feature != nullptr; ++feature)
-        features.emplace_back (*feature);
-
-    EXPECT_EQ (features, (std::vector<std::string> { "audio-effect", "stereo" }));
+    expectOurDescriptor (factory->get_plugin_descriptor (factory, 0));
     EXPECT_EQ (factory->create_plugin (factory, host.get(), "com.Brightmoss.Other"), nullptr);
 }
 

@@ -4,6 +4,7 @@
 
 #include "plugin/clap/ClapJuceRuntime.h"
 #include "plugin/clap/ClapPluginInstance.h"
+#include "tests/clap/SilentClapHost.h"
 
 #include <gtest/gtest.h>
 
@@ -90,15 +91,7 @@ protected:
     {
         ASSERT_TRUE (ClapJuceRuntime::acquire());
 
-        host.clap_version = CLAP_VERSION;
-        host.name = "lock test";
-        host.vendor = "";
-        host.url = "";
-        host.version = "1";
-        host.get_extension = [] (const clap_host_t*, const char*) -> const void* { return nullptr; };
-        host.request_restart = [] (const clap_host_t*) {};
-        host.request_process = [] (const clap_host_t*) {};
-        host.request_callback = [] (const clap_host_t*) {};
+        host = silentClapHost ("lock test");
 
         instance = std::make_unique<ClapPluginInstance> (&host, &descriptor, [this]
         {

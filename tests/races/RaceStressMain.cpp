@@ -15,6 +15,7 @@
 #include "plugin/clap/ClapJuceRuntime.h"
 #include "plugin/clap/ClapPluginInstance.h"
 #include "plugin/editor/PlinthVantaEditor.h"
+#include "tests/clap/SilentClapHost.h"
 #include "tests/editor/PlinthVantaPluginWindowTestAccess.h"
 #include "tests/support/IsolatedTestRun.h"
 #include "tests/unit/LocalHttpServer.h"
@@ -210,15 +211,7 @@ public:
 
     ClapHostedProcessor()
     {
-        host.clap_version = CLAP_VERSION;
-        host.name = "race check";
-        host.vendor = "";
-        host.url = "";
-        host.version = "1";
-        host.get_extension = [] (const clap_host_t*, const char*) -> const void* { return nullptr; };
-        host.request_restart = [] (const clap_host_t*) {};
-        host.request_process = [] (const clap_host_t*) {};
-        host.request_callback = [] (const clap_host_t*) {};
+        host = silentClapHost ("race check");
 
         if (! ClapJuceRuntime::acquire())
             return;

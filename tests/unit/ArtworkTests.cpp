@@ -254,20 +254,24 @@ TEST (Artwork, GearsAreAProgressiveJpegThatLoops)
     EXPECT_LT (wrapStep, largestStep * 3 / 2);
 }
 
+namespace
+{
+/** An image pair: the brighter drawing (pressed, toggled or lit) and the dimmer one. */
+struct Pair
+{
+    const char* name;
+    const char* bright;
+    int brightSize;
+    const char* dim;
+    int dimSize;
+};
+} // namespace
+
 #define PLINTH_PAIR(bright, dim) \
     Pair { #bright, PlinthVantaArtwork::bright, PlinthVantaArtwork::bright##Size, PlinthVantaArtwork::dim, PlinthVantaArtwork::dim##Size }
 
 TEST (Artwork, PressedAndToggledImagesAreBrighterThanNormalOnes)
 {
-    struct Pair
-    {
-        const char* name;
-        const char* bright;
-        int brightSize;
-        const char* dim;
-        int dimSize;
-    };
-
     const Pair pairs[] = {
         PLINTH_PAIR (prev_on_2x_png, prev_off_2x_png),
         PLINTH_PAIR (next_on_2x_png, next_off_2x_png),
@@ -292,15 +296,6 @@ TEST (Artwork, PressedAndToggledImagesAreBrighterThanNormalOnes)
 
 TEST (Artwork, LitKeysGlowInTheAccentColourAndUnlitOnesDoNot)
 {
-    struct Pair
-    {
-        const char* name;
-        const char* bright;
-        int brightSize;
-        const char* dim;
-        int dimSize;
-    };
-
     const Pair pairs[] = {
         PLINTH_PAIR (stop_png, start_png),
         PLINTH_PAIR (sidechain_on_png, sidechain_off_png),

@@ -1,5 +1,6 @@
 #include "tests/support/DispatchingTestRun.h"
 #include "tests/support/IsolatedTestRun.h"
+#include "tests/support/TestHangReports.h"
 
 int main (int argc, char** argv)
 {
@@ -9,5 +10,6 @@ int main (int argc, char** argv)
         return 1;
 
     testing::InitGoogleTest (&argc, argv);
+    const TestHangReports hangReports;
     return runAllTestsWhileDispatchingMessages();
 }

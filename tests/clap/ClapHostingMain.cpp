@@ -1,4 +1,5 @@
 #include "tests/support/IsolatedTestRun.h"
+#include "tests/support/TestHangReports.h"
 
 #include <gtest/gtest.h>
 
@@ -10,5 +11,6 @@ int main (int argc, char** argv)
         return 1;
 
     testing::InitGoogleTest (&argc, argv);
+    const TestHangReports hangReports;
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include "HostedPlugin.h"
 #include "tests/clap/X11TestWindow.h"
 #include "tests/support/IsolatedTestRun.h"
+#include "tests/support/TestHangReports.h"
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
@@ -328,6 +329,7 @@ int main (int argc, char** argv)
         return 1;
 
     testing::InitGoogleTest (&argc, argv);
+    const TestHangReports hangReports;
 
     // before the framework opens its first window: X errors are counted, not fatal
     const X11TestWindow errorHandling { 1, 1 };

@@ -12,6 +12,7 @@
 #include "tests/clap/X11TestWindow.h"
 #include "tests/support/IsolatedTestRun.h"
 #include "tests/support/MessageLoopTestSupport.h"
+#include "tests/support/TestHangReports.h"
 
 #include <gtest/gtest.h>
 
@@ -533,6 +534,7 @@ int main (int argc, char** argv)
         return 1;
 
     testing::InitGoogleTest (&argc, argv);
+    const TestHangReports hangReports;
 
     isolatedHome = juce::File (juce::String (isolation.getHome().string()));
     StandInFileDialog dialog (isolatedHome.getChildFile ("dialog"));

@@ -17,6 +17,7 @@
 #include "plugin/editor/PlinthVantaEditor.h"
 #include "tests/clap/SilentClapHost.h"
 #include "tests/editor/PlinthVantaPluginWindowTestAccess.h"
+#include "tests/support/HangReporter.h"
 #include "tests/support/IsolatedTestRun.h"
 #include "tests/unit/LocalHttpServer.h"
 #include "trellis/audio/PluginNotifications.h"
@@ -369,6 +370,7 @@ int main (int argc, char** argv)
             withEditor = true;
     }
 
+    const HangReporter hangReporter;
     const IsolatedTestRun isolation ("plinth-race-home");
 
     if (! isolation.isReady())

@@ -3,6 +3,7 @@
 #include "tests/clap/X11TestWindow.h"
 #include "tests/support/DispatchingTestRun.h"
 #include "tests/support/IsolatedTestRun.h"
+#include "tests/support/TestHangReports.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@ int main (int argc, char** argv)
         return 1;
 
     testing::InitGoogleTest (&argc, argv);
+    const TestHangReports hangReports;
 
     // before the framework opens its first window: X errors are counted, not fatal
     const X11TestWindow errorHandling { 1, 1 };

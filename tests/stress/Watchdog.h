@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/HangReporter.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,9 +11,10 @@
 #include <string>
 #include <thread>
 
-/** Ends the program when the code it watches stops making progress: a plug-in that hangs
-    in a call would otherwise hold the test run until the runner's own time-out, without a
-    word of where. beat() is lock-free and allocates nothing, so the audio thread may call it. */
+/** Ends the program when the code it watches stops making progress, after printing the
+    stage and the stacks of all threads: a plug-in that hangs in a call would otherwise hold
+    the test run until the runner's own time-out. beat() is lock-free and allocates nothing,
+    so the audio thread may call it. */
 class Watchdog
 {
 public:
@@ -59,8 +62,10 @@ private:
             }
             else if (now - lastChange > limit)
             {
-                std::fprintf (stderr, "\nHANG: no progress for %lld s in: %s\n", (long long) limit.count(), stage.c_str());
+                std::fprintf (stderr, "\nHANG: no progress for %lld s in: %s\nThe stacks of all threads follow.\n",
+                              (long long) limit.count(), stage.c_str());
                 std::fflush (stderr);
+                HangReporter::printAllStacks();
                 std::_Exit (3);
             }
         }

@@ -1,4 +1,5 @@
 #include "tests/support/IsolatedTestRun.h"
+#include "tests/support/TestHangReports.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ int main (int argc, char** argv)
 
     plinthIgnoreXErrors();
     testing::InitGoogleTest (&argc, argv);
+    const TestHangReports hangReports;
 
     juce::ScopedJuceInitialiser_GUI framework;
     return RUN_ALL_TESTS();

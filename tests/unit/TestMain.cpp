@@ -1,4 +1,5 @@
 #include "tests/support/IsolatedTestRun.h"
+#include "tests/support/TestHangReports.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ int main (int argc, char** argv)
         return 1;
 
     testing::InitGoogleTest (&argc, argv);
+    const TestHangReports hangReports;
 
     juce::ScopedJuceInitialiser_GUI framework;
     return RUN_ALL_TESTS();

@@ -67,7 +67,8 @@ done
 
 # The program and Wine's own desktop process share the display; the server is waited for
 # inside it, so nothing of this run outlives the display. A program that hangs is ended
-# after PLINTH_WINE_TIMEOUT seconds, with every process of this prefix.
+# after PLINTH_WINE_TIMEOUT seconds (below the test runner's time-out), with every process
+# of this prefix, once Wine's debugger has printed the stack of every thread in them.
 export PLINTH_WINE="$wine" PLINTH_WINESERVER="$wineserver"
 export PLINTH_WINE_TIMEOUT=${PLINTH_WINE_TIMEOUT:-240}
 # Wine's own report of a crash goes to standard error; the exit status of a crashed program
@@ -77,10 +78,21 @@ trap 'rm -f "$PLINTH_WINE_ERRORS"' EXIT
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     status=0
-    timeout "$PLINTH_WINE_TIMEOUT" "$PLINTH_WINE" "$@" 2> >(tee "$PLINTH_WINE_ERRORS" >&2) || status=$?
-    if [ "$status" -eq 124 ]; then
-        echo "run-under-wine: $1 did not finish within $PLINTH_WINE_TIMEOUT s" >&2
+    "$PLINTH_WINE" "$@" 2> >(tee "$PLINTH_WINE_ERRORS" >&2) &
+    program=$!
+    deadline=$((SECONDS + PLINTH_WINE_TIMEOUT))
+    while kill -0 "$program" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+        sleep 0.2
+    done
+    if kill -0 "$program" 2>/dev/null; then
+        echo "HANG: run-under-wine: $1 is still running after $PLINTH_WINE_TIMEOUT s (PLINTH_WINE_TIMEOUT)." >&2
+        echo "The stacks of every thread of this prefix'"'"'s processes follow; then the run ends." >&2
+        timeout 60 "$PLINTH_WINE" winedbg --command "bt all" >&2 || true
         "$PLINTH_WINESERVER" --kill || true
+        wait "$program" || true
+        status=124
+    else
+        wait "$program" || status=$?
     fi
     "$PLINTH_WINESERVER" --wait || true
     exit $status' run-under-wine "$@" || status=$?

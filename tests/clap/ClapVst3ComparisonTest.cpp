@@ -4,6 +4,7 @@
 
 #include "ClapTestHost.h"
 #include "HostedPlugin.h"
+#include "tests/support/MessageLoopTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -163,10 +164,6 @@ TEST_F (ClapAgainstVst3, ProcessTheSameInputToTheSameOutput)
     ClapOutputEvents ignored;
     clapParams->flush (clap->get(), settings.get(), ignored.get());
 
-    // Before playback the VST3 side passes values to the processor through its controller,
-    // on the message thread: give that time, so that both processors are prepared with them.
-    juce::Thread::sleep (250);
-
     FixedPlayHead playHead;
     vst3->setPlayHead (&playHead);
     vst3->prepareToPlay (rate, blockSize);
@@ -230,8 +227,9 @@ TEST_F (ClapAgainstVst3, ProcessTheSameInputToTheSameOutput)
             << vst3->getParameters()[index]->getName (100);
     }
 
-    // let the VST3 side's latency change reach its host
-    juce::Thread::sleep (200);
+    // the VST3 side's latency change reaches its host through the message loop
+    EXPECT_TRUE (messageloop::pumpUntil ([this] { return vst3->getLatencySamples() != 0; }))
+        << "waited 10 s for the VST3 host to hear of the latency";
 
     {
         const ClapTestHost::AudioThreadScope audioThread;

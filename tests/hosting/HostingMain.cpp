@@ -1,7 +1,11 @@
-#include "tests/support/DispatchingTestRun.h"
 #include "tests/support/IsolatedTestRun.h"
 #include "tests/support/TestHangReports.h"
 
+#include <juce_events/juce_events.h>
+
+// The tests run on the main thread, which is the host's message thread: hosts load plug-ins
+// and call their parameters, programs and state there, and the tests run its loop
+// themselves where they wait for news that comes through it.
 int main (int argc, char** argv)
 {
     const IsolatedTestRun isolation ("plinth-hosting-home");
@@ -11,5 +15,7 @@ int main (int argc, char** argv)
 
     testing::InitGoogleTest (&argc, argv);
     const TestHangReports hangReports;
-    return runAllTestsWhileDispatchingMessages();
+
+    const juce::ScopedJuceInitialiser_GUI framework;
+    return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "tests/support/MessageLoopTestSupport.h"
 
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
@@ -305,9 +306,6 @@ struct TempoPlayHead : juce::AudioPlayHead
 };
 
 constexpr int effectParameterMix = 10, effectParameterBypass = 11, effectParameterRate = 0, effectParameterSync = 3;
-
-// The host's latency news arrives through the message thread.
-void letMessagesThrough() { juce::Thread::sleep (300); }
 } // namespace
 
 class HostedEffect : public Hosting
@@ -347,7 +345,10 @@ TEST_P (HostedEffect, ReportsALatencyOfThreeSamplesAfterTheFirstBlock)
     prepare();
     EXPECT_EQ (plugin->getLatencySamples(), 0);
     runBlock();
-    letMessagesThrough();
+
+    // the host hears of the new latency through its message loop
+    EXPECT_TRUE (messageloop::pumpUntil ([this] { return plugin->getLatencySamples() != 0; }))
+        << "waited 10 s for the host to hear of the latency";
     EXPECT_EQ (plugin->getLatencySamples(), 3);
     plugin->releaseResources();
 }

@@ -184,6 +184,12 @@ bool ClapStressTarget::toggleEditor()
     return true;
 }
 
+void ClapStressTarget::idle()
+{
+    // the module delivers its framework's messages from the host's timers
+    host.fireTimers (instance.get());
+}
+
 std::vector<uint8_t> ClapStressTarget::saveState()
 {
     ClapMemoryStreams streams (4096);

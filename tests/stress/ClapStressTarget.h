@@ -27,10 +27,12 @@ public:
     void setParameter (int index, float normalisedValue) override;
     bool process (const float* const* inputs, float* const* outputs, int numSamples) override;
     void reset() override;
+    bool resetsOnTheAudioThread() const override { return true; }
     int latency() override;
     bool toggleEditor() override;
     std::vector<uint8_t> saveState() override;
     bool loadState (const std::vector<uint8_t>& state) override;
+    void idle() override;
 
 private:
     /** Parameter events of one block in fixed storage: queuing them allocates nothing. */

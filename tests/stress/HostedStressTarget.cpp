@@ -1,6 +1,8 @@
 #include "HostedStressTarget.h"
 #include "ModuleSymbols.h"
 
+#include "tests/support/MessageLoopTestSupport.h"
+
 #include <cstring>
 
 #include <dlfcn.h>
@@ -146,71 +148,50 @@ bool HostedStressTarget::process (const float* const* inputs, float* const* outp
 
 int HostedStressTarget::latency()
 {
-    // the host hears of a new latency through its message thread
-    for (int waited = 0; waited < 2000 && plugin->getLatencySamples() != 3; waited += 5)
-        juce::Thread::sleep (5);
-
+    // the host hears of a new latency through its message loop; a wrong one is a finding
+    messageloop::pumpUntil ([this] { return plugin->getLatencySamples() == 3; });
     return plugin->getLatencySamples();
 }
 
 bool HostedStressTarget::toggleEditor()
 {
-    // the host's window and the plug-in's editor live on the message thread
-    return juce::MessageManager::getInstance()->callFunctionOnMessageThread ([] (void* context) -> void*
+    // The host's window and the plug-in's editor live on the message thread, the thread
+    // of every call here. (Called from another thread, the framework's hosting takes the
+    // message-manager lock, which hosts never do for these calls.)
+    if (editor != nullptr)
     {
-        auto& self = *static_cast<HostedStressTarget*> (context);
-
-        if (self.editor != nullptr)
-        {
-            self.editorWindow->clearContentComponent();
-            self.editor.reset();
-            self.editorWindow.reset();
-            return &self;
-        }
-
-        self.editor.reset (self.plugin->createEditorIfNeeded());
-
-        if (self.editor == nullptr)
-            return nullptr;
-
-        self.editorWindow = std::make_unique<juce::DocumentWindow> ("stress host", juce::Colours::darkgrey, 0);
-        self.editorWindow->setContentNonOwned (self.editor.get(), true);
-        self.editorWindow->setVisible (true);
-        return &self;
-    }, this) != nullptr;
-}
-
-void HostedStressTarget::callAsTheHostDoesForState (std::function<void()> call)
-{
-    // VST3 has hosts get and set a plug-in's state on their message thread. Called from
-    // another thread, the framework's VST3 host takes the message-manager lock for each
-    // call, and that lock lets its waiting thread go before the message thread has done
-    // with the lock's event: under load the message thread then signals the event of the
-    // next call's lock while it is being made, which hangs that call or aborts in its
-    // mutex. That is the host's fault, not the plug-in's, and no VST3 host works so.
-    if (format != HostedPlugin::Format::vst3)
-    {
-        call();
-        return;
+        editorWindow->clearContentComponent();
+        editor.reset();
+        editorWindow.reset();
+        return true;
     }
 
-    juce::MessageManager::getInstance()->callFunctionOnMessageThread ([] (void* context) -> void*
-    {
-        (*static_cast<std::function<void()>*> (context))();
-        return nullptr;
-    }, &call);
+    editor.reset (plugin->createEditorIfNeeded());
+
+    if (editor == nullptr)
+        return false;
+
+    editorWindow = std::make_unique<juce::DocumentWindow> ("stress host", juce::Colours::darkgrey, 0);
+    editorWindow->setContentNonOwned (editor.get(), true);
+    editorWindow->setVisible (true);
+    return true;
 }
 
 std::vector<uint8_t> HostedStressTarget::saveState()
 {
     juce::MemoryBlock state;
-    callAsTheHostDoesForState ([&] { plugin->getStateInformation (state); });
+    plugin->getStateInformation (state);
     const auto* bytes = static_cast<const uint8_t*> (state.getData());
     return { bytes, bytes + state.getSize() };
 }
 
 bool HostedStressTarget::loadState (const std::vector<uint8_t>& state)
 {
-    callAsTheHostDoesForState ([&] { plugin->setStateInformation (state.data(), (int) state.size()); });
+    plugin->setStateInformation (state.data(), (int) state.size());
     return true;
+}
+
+void HostedStressTarget::idle()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 }

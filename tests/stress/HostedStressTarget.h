@@ -3,8 +3,6 @@
 #include "StressTarget.h"
 #include "tests/hosting/HostedPlugin.h"
 
-#include <functional>
-
 /** A VST3 or VST2 file loaded through the framework's plug-in hosting. */
 class HostedStressTarget : public StressTarget
 {
@@ -31,12 +29,9 @@ public:
     bool toggleEditor() override;
     std::vector<uint8_t> saveState() override;
     bool loadState (const std::vector<uint8_t>& state) override;
+    void idle() override;
 
 private:
-    /** Runs a state call on the thread that the format has hosts make it from: the message
-        thread for VST3, the calling thread for VST2. */
-    void callAsTheHostDoesForState (std::function<void()> call);
-
     HostedPlugin::Format format;
     juce::String error;
     std::unique_ptr<juce::AudioPluginInstance> plugin;

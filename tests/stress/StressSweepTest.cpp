@@ -1,7 +1,13 @@
 // Drives the built VST3, VST2 and CLAP files the way careless and hostile hosts do, and
 // checks that none of it crashes, hangs, puts out a non-finite sample, allocates on the
 // audio thread or loses the reported latency.
+//
+// Threads: the tests run on the main thread, the host's message thread and CLAP's main
+// thread, which loads the files, prepares, releases, saves and loads state and opens the
+// editors; the blocks run on an audio thread of the host's (AudioThread, or a thread of the
+// test's own where it says so) while the message thread runs the host's loop.
 
+#include "AudioThread.h"
 #include "ClapStressTarget.h"
 #include "HostedStressTarget.h"
 #include "ModuleSymbols.h"
@@ -268,7 +274,14 @@ protected:
             target->release();
     }
 
+    /** Runs blocks on the audio thread; meanwhile this thread runs the host's loop. */
+    void onAudioThread (const std::function<void()>& blocks)
+    {
+        audio.run (blocks, [this] { target->idle(); });
+    }
+
     std::unique_ptr<StressTarget> target;
+    AudioThread audio;
 };
 
 TEST_P (Stress, SweepsRatesBlockSizesLayoutsInputsAndAutomation)
@@ -318,59 +331,62 @@ TEST_P (Stress, SweepsRatesBlockSizesLayoutsInputsAndAutomation)
             if (configurations % 5 == 0)
                 ASSERT_TRUE (target->prepare (rate, blockSize, capacity, layout));
 
-            if (configurations == 0)
-            {
-                in.fill (Input::noise, blockSize);
-                runBlock (*target, in, out, blockSize, automation.data(), numParameters, findings, where.str() + ", first block", false);
-            }
-
             const auto phaseSamples = std::max ((long long) (rate * secondsPerPhase), (long long) minimumBlocksPerPhase * blockSize);
 
-            // Phase 0: blocks of the prepared size. Phase 1: a size that changes on every
-            // call, with empty blocks and blocks larger than the prepared size among them.
-            for (int phase = 0; phase < 2; ++phase)
+            onAudioThread ([&]
             {
-                long long done = 0;
-
-                for (int block = 0; done < phaseSamples; ++block)
+                if (configurations == 0)
                 {
-                    auto numSamples = blockSize;
-
-                    if (phase == 1)
-                    {
-                        switch (block % 5)
-                        {
-                            case 0:  numSamples = 0; break;
-                            case 1:  numSamples = longest; break;
-                            case 2:  numSamples = std::min (blockSize + 1, longest); break;
-                            default: numSamples = 1 + (int) (random() % (unsigned) blockSize); break;
-                        }
-                    }
-
-                    // each input in turn, in runs that each take a part of the phase
-                    const auto input = allInputs[(size_t) (done * (long long) allInputs.size() / phaseSamples) % allInputs.size()];
-                    in.fill (input, numSamples);
-
-                    if (layout.sideInputs > 0 && ! sideSignal)
-                        in.silence (layout.mainInputs, numSamples);
-
-                    // every parameter every block: at random, and by turns all at one extreme
-                    for (int p = 0; p < numParameters; ++p)
-                        automation[(size_t) p] = block % 16 == 5 ? 0.0f : block % 16 == 13 ? 1.0f : unit (random);
-
-                    // The host's own bypass passes its input untouched, NaN included: that
-                    // is the host's signal, not the plug-in's output.
-                    if (input == Input::nonFinite && hostBypass >= 0)
-                        automation[(size_t) hostBypass] = 0.0f;
-
-                    runBlock (*target, in, out, numSamples, automation.data(), numParameters, findings,
-                              where.str() + ", " + inputName (input) + (phase == 1 ? ", changing sizes" : ""));
-
-                    done += std::max (numSamples, 1);
-                    ++blocks;
-                    samples += numSamples;
+                    in.fill (Input::noise, blockSize);
+                    runBlock (*target, in, out, blockSize, automation.data(), numParameters, findings, where.str() + ", first block", false);
                 }
-            }
+
+                // Phase 0: blocks of the prepared size. Phase 1: a size that changes on every
+                // call, with empty blocks and blocks larger than the prepared size among them.
+                for (int phase = 0; phase < 2; ++phase)
+                {
+                    long long done = 0;
+
+                    for (int block = 0; done < phaseSamples; ++block)
+                    {
+                        auto numSamples = blockSize;
+
+                        if (phase == 1)
+                        {
+                            switch (block % 5)
+                            {
+                                case 0:  numSamples = 0; break;
+                                case 1:  numSamples = longest; break;
+                                case 2:  numSamples = std::min (blockSize + 1, longest); break;
+                                default: numSamples = 1 + (int) (random() % (unsigned) blockSize); break;
+                            }
+                        }
+
+                        // each input in turn, in runs that each take a part of the phase
+                        const auto input = allInputs[(size_t) (done * (long long) allInputs.size() / phaseSamples) % allInputs.size()];
+                        in.fill (input, numSamples);
+
+                        if (layout.sideInputs > 0 && ! sideSignal)
+                            in.silence (layout.mainInputs, numSamples);
+
+                        // every parameter every block: at random, and by turns all at one extreme
+                        for (int p = 0; p < numParameters; ++p)
+                            automation[(size_t) p] = block % 16 == 5 ? 0.0f : block % 16 == 13 ? 1.0f : unit (random);
+
+                        // The host's own bypass passes its input untouched, NaN included: that
+                        // is the host's signal, not the plug-in's output.
+                        if (input == Input::nonFinite && hostBypass >= 0)
+                            automation[(size_t) hostBypass] = 0.0f;
+
+                        runBlock (*target, in, out, numSamples, automation.data(), numParameters, findings,
+                                  where.str() + ", " + inputName (input) + (phase == 1 ? ", changing sizes" : ""));
+
+                        done += std::max (numSamples, 1);
+                        ++blocks;
+                        samples += numSamples;
+                    }
+                }
+            });
 
             target->release();
 
@@ -416,35 +432,40 @@ TEST_P (Stress, NonFiniteInputIsHeardAsSilenceAndTheEffectCarriesOn)
         Findings findings, referenceFindings;
 
         constexpr int badBlock = blocksPerSecond / 2;
-        clean.fill (Input::silence, blockSize);
-        runBlock (*target, clean, out, blockSize, nullptr, 0, findings, "first block", false);
-        runBlock (*reference, clean, referenceOut, blockSize, nullptr, 0, referenceFindings, "first block", false);
         double energy = 0.0, referenceEnergy = 0.0;
 
-        for (int block = 0; block < badBlock + 2 * blocksPerSecond; ++block)
+        // both instances on the audio thread, while the message thread runs the loop of each
+        audio.run ([&]
         {
-            clean.fill (Input::noise, blockSize, 0, 0.5f);
-            bad.fill (Input::noise, blockSize, 0, 0.5f);
+            clean.fill (Input::silence, blockSize);
+            runBlock (*target, clean, out, blockSize, nullptr, 0, findings, "first block", false);
+            runBlock (*reference, clean, referenceOut, blockSize, nullptr, 0, referenceFindings, "first block", false);
 
-            if (block == badBlock)
+            for (int block = 0; block < badBlock + 2 * blocksPerSecond; ++block)
             {
-                InputSignal poison (4, blockSize, 9);
-                poison.fill (Input::nonFinite, blockSize);
+                clean.fill (Input::noise, blockSize, 0, 0.5f);
+                bad.fill (Input::noise, blockSize, 0, 0.5f);
 
-                for (int channel = c.firstChannel; channel <= c.lastChannel; ++channel)
-                    std::copy_n (poison.get()[channel], blockSize, const_cast<float*> (bad.get()[channel]));
+                if (block == badBlock)
+                {
+                    InputSignal poison (4, blockSize, 9);
+                    poison.fill (Input::nonFinite, blockSize);
+
+                    for (int channel = c.firstChannel; channel <= c.lastChannel; ++channel)
+                        std::copy_n (poison.get()[channel], blockSize, const_cast<float*> (bad.get()[channel]));
+                }
+
+                runBlock (*target, bad, out, blockSize, nullptr, 0, findings, c.where);
+                runBlock (*reference, clean, referenceOut, blockSize, nullptr, 0, referenceFindings, c.where);
+
+                // from one second after the bad block on, the effect sounds as it would have
+                if (block > badBlock + blocksPerSecond)
+                {
+                    energy += out.sumOfSquares (blockSize);
+                    referenceEnergy += referenceOut.sumOfSquares (blockSize);
+                }
             }
-
-            runBlock (*target, bad, out, blockSize, nullptr, 0, findings, c.where);
-            runBlock (*reference, clean, referenceOut, blockSize, nullptr, 0, referenceFindings, c.where);
-
-            // from one second after the bad block on, the effect sounds as it would have
-            if (block > badBlock + blocksPerSecond)
-            {
-                energy += out.sumOfSquares (blockSize);
-                referenceEnergy += referenceOut.sumOfSquares (blockSize);
-            }
-        }
+        }, [&] { target->idle(); reference->idle(); });
 
         target->release();
         reference->release();
@@ -468,37 +489,54 @@ TEST_P (Stress, ResetSilencesWhatEarlierBlocksLeft)
     OutputSignal out (layout.outputs, blockSize);
     Findings findings;
 
-    in.fill (Input::noise, blockSize);
-    runBlock (*target, in, out, blockSize, nullptr, 0, findings, "first block", false);
-
-    for (int block = 0; block < 50; ++block)
+    onAudioThread ([&]
     {
         in.fill (Input::noise, blockSize);
-        runBlock (*target, in, out, blockSize, nullptr, 0, findings, "loud noise");
-    }
+        runBlock (*target, in, out, blockSize, nullptr, 0, findings, "first block", false);
+
+        for (int block = 0; block < 50; ++block)
+        {
+            in.fill (Input::noise, blockSize);
+            runBlock (*target, in, out, blockSize, nullptr, 0, findings, "loud noise");
+        }
+    });
 
     ASSERT_GT (out.sumOfSquares (blockSize), 1.0);
 
+    // CLAP's reset comes on the audio thread and must not allocate; the others' on the
+    // message thread, between blocks
+    auto allocationsInReset = 0;
+    const auto reset = [&]
     {
-        // CLAP's reset comes on the audio thread and must not allocate
         const AllocationCounter counter (target->moduleAddress());
         target->reset();
+        allocationsInReset = counter.count();
+    };
 
-        if (GetParam() == Format::clap)
-            EXPECT_EQ (counter.count(), 0) << "allocations in reset";
+    if (target->resetsOnTheAudioThread())
+    {
+        onAudioThread (reset);
+        EXPECT_EQ (allocationsInReset, 0) << "allocations in reset";
+    }
+    else
+    {
+        reset();
     }
 
     double peak = 0.0;
 
-    for (int block = 0; block < 20; ++block)
+    onAudioThread ([&]
     {
-        in.fill (Input::silence, blockSize);
-        runBlock (*target, in, out, blockSize, nullptr, 0, findings, "silence after the reset");
+        for (int block = 0; block < 20; ++block)
+        {
+            in.fill (Input::silence, blockSize);
+            runBlock (*target, in, out, blockSize, nullptr, 0, findings, "silence after the reset");
 
-        for (int c = 0; c < out.numChannels(); ++c)
-            for (int i = 0; i < blockSize; ++i)
-                peak = std::max (peak, (double) std::abs (out.channel (c)[i]));
-    }
+            for (int c = 0; c < out.numChannels(); ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    peak = std::max (peak, (double) std::abs (out.channel (c)[i]));
+        }
+    });
 
     target->release();
     EXPECT_LE (peak, 1.0e-6) << "sound of the blocks before the reset";
@@ -526,9 +564,12 @@ TEST_P (Stress, BlocksOnANewAudioThreadAllocateNothing)
     std::array<float, 64> automation {};
     Findings findings;
 
-    // the instance's first block, here, announces the latency
-    in.fill (Input::noise, blockSize);
-    runBlock (*target, in, out, blockSize, automation.data(), numParameters, findings, "first block", false);
+    // the instance's first block, on the first audio thread, announces the latency
+    onAudioThread ([&]
+    {
+        in.fill (Input::noise, blockSize);
+        runBlock (*target, in, out, blockSize, automation.data(), numParameters, findings, "first block", false);
+    });
 
     // Hosts move an instance between audio threads (a restarted device, a pool of workers),
     // and the plug-in's code meets each new thread in the middle of a block. Every block
@@ -536,7 +577,8 @@ TEST_P (Stress, BlocksOnANewAudioThreadAllocateNothing)
     // also hands the values to the plug-in's controller on its message thread.
     for (int thread = 0; thread < 3; ++thread)
     {
-        std::thread audio ([&]
+        AudioThread newAudioThread;
+        newAudioThread.run ([&]
         {
             for (int block = 0; block < blocksPerThread; ++block)
             {
@@ -546,9 +588,7 @@ TEST_P (Stress, BlocksOnANewAudioThreadAllocateNothing)
                 runBlock (*target, in, out, blockSize, automation.data(), numParameters, findings,
                           "thread " + std::to_string (thread + 1) + ", block " + std::to_string (block + 1));
             }
-        });
-
-        audio.join();
+        }, [this] { target->idle(); });
     }
 
     target->release();
@@ -573,7 +613,8 @@ TEST_P (Stress, StateAndEditorComeAndGoWhileAudioRunsOnAnotherThread)
     std::atomic<long long> blocksRun { 0 };
     Findings findings;
 
-    std::thread audio ([&]
+    // the audio thread of this test: blocks with automation, until the message thread is done
+    std::thread audioThread ([&]
     {
         InputSignal in (layout.totalInputs(), blockSize, 3);
         OutputSignal out (layout.outputs, blockSize);
@@ -597,11 +638,11 @@ TEST_P (Stress, StateAndEditorComeAndGoWhileAudioRunsOnAnotherThread)
     });
 
     while (! warmedUp.load())
-        std::this_thread::yield();
+        target->idle();
 
-    // The host's session code loads state here while its message thread opens and closes
-    // the editor (under a virtual display; without one the editor stays closed). The VST3
-    // target makes the state calls on the message thread, as the format has hosts do.
+    // The message thread, here, loads state as a host's session code does and opens and
+    // closes the editor (under a virtual display; without one the editor stays closed),
+    // running the host's loop in between, for a while of audio.
     const auto withEditor = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds ((int) (1500 * StressOptions::scale()));
     int loads = 0, editorToggles = 0;
@@ -613,6 +654,7 @@ TEST_P (Stress, StateAndEditorComeAndGoWhileAudioRunsOnAnotherThread)
         EXPECT_TRUE (target->loadState (loads % 2 == 0 ? saved : defaults));
         ++loads;
         watchdog().beat();
+        target->idle();
 
         if (withEditor && loads % 50 == 0)
         {
@@ -625,7 +667,7 @@ TEST_P (Stress, StateAndEditorComeAndGoWhileAudioRunsOnAnotherThread)
         EXPECT_TRUE (target->toggleEditor());
 
     stop = true;
-    audio.join();
+    audioThread.join();
     target->release();
 
     std::printf ("[stress] %s: %d state loads and %d editor openings during %lld blocks\n", formatName (GetParam()).c_str(),

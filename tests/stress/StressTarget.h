@@ -15,11 +15,10 @@ struct StressLayout
     std::string describe() const;
 };
 
-/** One built plug-in, driven as a host drives it. Every call but process and setParameter
-    comes from the thread that made the target (the host's main thread); those two come
-    from the audio thread, and saveState and loadState may come from a third thread while
-    the audio thread processes (a target whose format names the thread for them passes
-    them on to it: VST3's message thread). */
+/** One built plug-in, driven as a host drives it. Every call but process, setParameter
+    and (CLAP) reset comes from the thread that made the target, the host's message thread
+    (CLAP's main thread), state and editor calls included, also while the audio thread
+    processes; those come from the audio thread (AudioThread). */
 class StressTarget
 {
 public:
@@ -60,13 +59,16 @@ public:
     virtual bool process (const float* const* inputs, float* const* outputs, int numSamples) = 0;
 
     /** The host's reset: clears what earlier blocks left, as at a jump in the song. CLAP
-        calls it on the audio thread, the others through a stop and restart of processing. */
+        calls it on the audio thread (resetsOnTheAudioThread), the others on the message
+        thread, through a stop and restart of processing. */
     virtual void reset() = 0;
+    virtual bool resetsOnTheAudioThread() const { return false; }
 
     /** The index of the host's own bypass among the parameters, or -1 where it is none. */
     virtual int hostBypassParameter() const { return -1; }
 
-    /** The latency the host sees now (it may first have to let the plug-in's news in). */
+    /** The latency the host sees now (it may first have to run its loop until the
+        plug-in's news of it is in). */
     virtual int latency() = 0;
 
     /** Opens the editor where it is closed and closes it where it is open, as a host does
@@ -75,4 +77,8 @@ public:
 
     virtual std::vector<uint8_t> saveState() = 0;
     virtual bool loadState (const std::vector<uint8_t>& state) = 0;
+
+    /** One round of the host's main loop: what it runs between its other calls (the
+        framework's message loop, the CLAP host's timers). */
+    virtual void idle() = 0;
 };

@@ -1,17 +1,17 @@
 // What the Linux hosting tests cannot show for the Windows DLLs: their entry points, texts
 // that cross the DLL boundary as UTF-16, a block with the side chain, the data folder that
-// the shell names, and the editor in a window of the host's. Runs under Wine, on a worker
-// thread while the main thread dispatches messages (WindowsHostMain.cpp).
+// the shell names, and the editor in a window of the host's. Runs under Wine, on the main
+// thread, which is the host's message thread (WindowsHostMain.cpp).
 
 #include "EditorInHostWindow.h"
 #include "HostedPlugin.h"
+#include "tests/support/MessageLoopTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,18 +34,6 @@ juce::String pathOf (Format format)
 std::string nameOf (const ::testing::TestParamInfo<Format>& info)
 {
     return HostedPlugin::formatName (info.param).toStdString();
-}
-
-/** Runs a function on the message thread and waits for it. */
-void onMessageThread (std::function<void()> function)
-{
-    juce::MessageManager::getInstance()->callFunctionOnMessageThread (
-        [] (void* data) -> void*
-        {
-            (*static_cast<std::function<void()>*> (data)) ();
-            return nullptr;
-        },
-        &function);
 }
 
 /** What the shell gives the plug-in as the machine's shared documents folder. */
@@ -169,8 +157,9 @@ TEST_P (WindowsPlugin, ProcessesABlockWithTheSideChainAndReportsItsLatency)
         EXPECT_LE (peak, 2.0f) << "block " << block;
     }
 
-    // the latency news reaches the host through the message thread
-    juce::Thread::sleep (300);
+    // the latency news reaches the host through its message loop
+    EXPECT_TRUE (messageloop::pumpUntil ([this] { return plugin->getLatencySamples() != 0; }))
+        << "waited 10 s for the host to hear of the latency";
     EXPECT_EQ (plugin->getLatencySamples(), 3);
     plugin->releaseResources();
 }
@@ -190,13 +179,13 @@ protected:
     void SetUp() override
     {
         juce::String error;
-        onMessageThread ([&] { plugin = HostedPlugin::load (GetParam(), pathOf (GetParam()), 48000.0, 512, error); });
+        plugin = HostedPlugin::load (GetParam(), pathOf (GetParam()), 48000.0, 512, error);
         ASSERT_NE (plugin, nullptr) << error;
     }
 
     void TearDown() override
     {
-        onMessageThread ([&] { plugin.reset(); });
+        plugin.reset();
     }
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -205,39 +194,36 @@ protected:
 TEST_P (WindowsEditor, OpensAndClosesInAHostWindow)
 {
     // asking a VST3 makes it create a view and its editor, which belong to the message thread
-    auto hasEditor = false;
-    onMessageThread ([&] { hasEditor = plugin->hasEditor(); });
-    ASSERT_TRUE (hasEditor);
+    ASSERT_TRUE (plugin->hasEditor());
 
     for (int opening = 0; opening < 2; ++opening)
     {
-        std::unique_ptr<EditorInHostWindow> host;
-        onMessageThread ([&] { host = std::make_unique<EditorInHostWindow> (*plugin); });
-
+        auto host = std::make_unique<EditorInHostWindow> (*plugin);
         ASSERT_NE (host->get(), nullptr) << "opening " << opening;
+        auto& window = host->getWindow();
 
-        // the editor builds its widgets and draws its first frames meanwhile
-        juce::Thread::sleep (1000);
-
-        onMessageThread ([&]
+        // the editor builds its widgets and draws its first frames while the loop runs
+        const auto artworkOnScreen = [&]
         {
-            auto& window = host->getWindow();
-            EXPECT_TRUE (window.isShowing());
-            EXPECT_NE (window.getPeer(), nullptr);
-            // at the size it had last, which the CLAP editor tests in this Wine prefix change:
-            // within its limits, in its proportions
-            const auto width = host->get()->getWidth(), height = host->get()->getHeight();
-            EXPECT_GE (width, 240);
-            EXPECT_LE (width, 960);
-            EXPECT_NEAR (height, width * 460 / 480, 1) << width << " x " << height;
-            EXPECT_EQ (plugin->getActiveEditor(), host->get());
-            EXPECT_GT (ScreenGrab ((HWND) window.getPeer()->getNativeHandle()).countColours(), 1000) << "the artwork is not on screen";
+            return window.isShowing() && window.getPeer() != nullptr
+                && ScreenGrab ((HWND) window.getPeer()->getNativeHandle()).countColours() > 1000;
+        };
 
-            host.reset();
-            EXPECT_EQ (plugin->getActiveEditor(), nullptr);
-        });
+        EXPECT_TRUE (messageloop::pumpUntil (artworkOnScreen))
+            << "waited 10 s for the editor's artwork on screen, opening " << opening;
+        EXPECT_TRUE (window.isShowing());
+        EXPECT_NE (window.getPeer(), nullptr);
 
-        juce::Thread::sleep (100);
+        // at the size it had last, which the CLAP editor tests in this Wine prefix change:
+        // within its limits, in its proportions
+        const auto width = host->get()->getWidth(), height = host->get()->getHeight();
+        EXPECT_GE (width, 240);
+        EXPECT_LE (width, 960);
+        EXPECT_NEAR (height, width * 460 / 480, 1) << width << " x " << height;
+        EXPECT_EQ (plugin->getActiveEditor(), host->get());
+
+        host.reset();
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
     }
 }
 

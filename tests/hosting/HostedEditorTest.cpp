@@ -4,8 +4,10 @@
 
 #include "EditorInHostWindow.h"
 #include "HostedPlugin.h"
+#include "ScreenDriver.h"
 #include "tests/clap/X11TestWindow.h"
 #include "tests/support/IsolatedTestRun.h"
+#include "tests/support/MessageLoopTestSupport.h"
 #include "tests/support/TestHangReports.h"
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <utility>
 #include <unistd.h>
 
 namespace
@@ -27,15 +30,15 @@ constexpr int editorWidth = 480, editorHeight = 460;
 constexpr int smallestWidth = 240, smallestHeight = 230;
 constexpr int largestWidth = 960, largestHeight = 920;
 
+// A loaded machine runs the plug-in's timers and drawing late: every wait has room to spare.
+constexpr int patience = 30000;
+
 juce::String pathOf (Format format)
 {
     return format == Format::vst3 ? PLINTH_VST3_PATH : PLINTH_VST2_PATH;
 }
 
-void runMessageLoop (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+using messageloop::pumpUntil;
 
 long residentKilobytes()
 {
@@ -67,8 +70,9 @@ protected:
 
     void TearDown() override
     {
+        // both copies of the framework wait for the X server's answers when they destroy a
+        // window, so every error of the editor's requests is in by now
         plugin.reset();
-        runMessageLoop (50);
         EXPECT_EQ (X11TestWindow::errorCount(), errorsBefore) << "X errors from the editor's requests";
     }
 
@@ -100,37 +104,51 @@ protected:
     }
 
     /** The plug-in's size once the host's window and the plug-in agree on it (a VST2 plug-in
-        follows its window when its own event loop gets to it), or after five seconds. */
+        follows its window when its own event loop gets to it; a VST3 host asks the
+        plug-in's view before it takes a size). */
     Size settledSize (const juce::AudioProcessorEditor& hostSide) const
     {
-        runMessageLoop (150);
-
-        for (int i = 0; i < 100; ++i)
+        const auto agree = [&]
         {
             const auto size = pluginEditorSize (hostSide);
+            return size.width == hostSide.getWidth() && size.height == hostSide.getHeight();
+        };
 
-            if (size.width == hostSide.getWidth() && size.height == hostSide.getHeight())
-                return size;
-
-            runMessageLoop (50);
-        }
+        if (! pumpUntil (agree, patience))
+            ADD_FAILURE() << "waited " << patience / 1000 << " s for the plug-in's editor and the host's window to agree on a size";
 
         return pluginEditorSize (hostSide);
     }
 
-    /** Runs the message loop until the plug-in's size differs from this one (five seconds at most). */
+    /** Runs the message loop until the plug-in's size differs from this one. */
     Size sizeChangedFrom (const juce::AudioProcessorEditor& hostSide, Size before) const
     {
-        for (int i = 0; i < 100; ++i)
+        const auto changed = [&]
         {
-            runMessageLoop (50);
             const auto size = pluginEditorSize (hostSide);
+            return size.width != before.width || size.height != before.height;
+        };
 
-            if (size.width != before.width || size.height != before.height)
-                return settledSize (hostSide);
-        }
+        if (! pumpUntil (changed, patience))
+            ADD_FAILURE() << "waited " << patience / 1000 << " s for the plug-in's editor to change its size";
 
-        return pluginEditorSize (hostSide);
+        return settledSize (hostSide);
+    }
+
+    /** Runs the message loop until the editor shows in the host's window with its artwork
+        drawn on the screen. */
+    bool shown (const EditorInHostWindow& editor) const
+    {
+        const auto* hostSide = editor.get();
+
+        return pumpUntil ([&]
+        {
+            if (! hostSide->isShowing() || editor.getWindow().getPeer() == nullptr)
+                return false;
+
+            const auto area = hostSide->getScreenBounds();
+            return screen.grab (area.getX(), area.getY(), area.getWidth(), area.getHeight()).colourCount() > 1000;
+        }, patience);
     }
 
     /** The real editor keeps 480 : 460 at every size it opens with (the size it last had,
@@ -151,6 +169,7 @@ protected:
     }
 
     X11TestWindow probe { 1, 1 }; // the test's own view of the X server
+    ScreenDriver screen;           // and of what it shows
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     int errorsBefore = 0;
 };
@@ -159,7 +178,7 @@ TEST_P (HostedEditor, OpensInAHostWindowAndShowsTheEditor)
 {
     EditorInHostWindow editor (*plugin);
     ASSERT_NE (editor.get(), nullptr);
-    runMessageLoop (1000);
+    ASSERT_TRUE (shown (editor)) << "waited " << patience / 1000 << " s for the editor's artwork on the screen";
 
     EXPECT_TRUE (editor.get()->isShowing());
     ASSERT_NE (editor.getWindow().getPeer(), nullptr);
@@ -186,7 +205,7 @@ TEST_P (HostedEditor, ResizesThroughTheHostWithinItsLimits)
 {
     EditorInHostWindow editor (*plugin);
     ASSERT_NE (editor.get(), nullptr);
-    runMessageLoop (1000);
+    ASSERT_TRUE (shown (editor)) << "waited " << patience / 1000 << " s for the editor's artwork on the screen";
 
     auto& hostSide = *editor.get();
     const auto opened = settledSize (hostSide);
@@ -242,7 +261,7 @@ TEST_P (HostedEditor, TellsTheHostWhenItsCornerIsDragged)
 {
     EditorInHostWindow editor (*plugin);
     ASSERT_NE (editor.get(), nullptr);
-    runMessageLoop (1000);
+    ASSERT_TRUE (shown (editor)) << "waited " << patience / 1000 << " s for the editor's artwork on the screen";
 
     auto& hostSide = *editor.get();
     const auto opened = settledSize (hostSide);
@@ -278,15 +297,13 @@ TEST_P (HostedEditor, OpensAndClosesFiftyTimesWithoutLeaking)
     {
         EditorInHostWindow editor (*plugin);
         ASSERT_NE (editor.get(), nullptr) << "round " << round;
-        runMessageLoop (60);
-        ASSERT_TRUE (editor.get()->isShowing()) << "round " << round;
+        ASSERT_TRUE (shown (editor)) << "round " << round << ": waited " << patience / 1000
+                                     << " s for the editor's artwork on the screen";
     };
 
     // the first openings load images, fonts and caches that stay for the process
     for (int round = 0; round < 3; ++round)
         cycle (round);
-
-    runMessageLoop (300);
 
     // The framework creates a colormap for every native window and never frees it, in the
     // host's copy (the host's window) and in the plug-in's (the editor's window): those are
@@ -298,7 +315,15 @@ TEST_P (HostedEditor, OpensAndClosesFiftyTimesWithoutLeaking)
         return resources;
     };
 
-    const auto resourcesBefore = withoutColormaps();
+    // counted once what the last closing left to the message loop is done: the same twice
+    // with the loop run in between
+    auto resourcesBefore = withoutColormaps();
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        return std::exchange (resourcesBefore, withoutColormaps()) == resourcesBefore;
+    }, patience)) << "the X server's resources did not settle after the first editors";
+
     const auto colormapsBefore = probe.serverResources()["COLORMAP"];
     const auto memoryBefore = residentKilobytes();
 
@@ -310,7 +335,8 @@ TEST_P (HostedEditor, OpensAndClosesFiftyTimesWithoutLeaking)
             return;
     }
 
-    runMessageLoop (300);
+    // what the last editor left to the message loop goes with it
+    pumpUntil ([&] { return withoutColormaps() == resourcesBefore; }, patience);
     RecordProperty ("residentGrowthKb", std::to_string (residentKilobytes() - memoryBefore));
     RecordProperty ("colormapGrowth", std::to_string (probe.serverResources()["COLORMAP"] - colormapsBefore));
     EXPECT_EQ (withoutColormaps(), resourcesBefore) << "X resources left behind by 50 editors";

@@ -63,6 +63,7 @@ public:
         const auto program = folder.getChildFile ("zenity");
         program.replaceWithText ("#!/bin/sh\n"
                                  "here=$(dirname \"$0\")\n"
+                                 "echo $$ > \"$here/pid.part\" && mv \"$here/pid.part\" \"$here/pid\"\n"
                                  "{ pwd; printf '%s\\n' \"$@\"; } > \"$here/asked.part\" && mv \"$here/asked.part\" \"$here/asked\"\n"
                                  "[ -f \"$here/answer\" ] || exit 1\n"
                                  "cat \"$here/answer\"\n",
@@ -84,6 +85,7 @@ public:
     void prepareAnswer (const juce::File& chosen) const
     {
         folder.getChildFile ("asked").deleteFile();
+        folder.getChildFile ("pid").deleteFile();
 
         if (chosen == juce::File())
             folder.getChildFile ("answer").deleteFile();
@@ -92,6 +94,14 @@ public:
     }
 
     bool wasAsked() const { return folder.getChildFile ("asked").existsAsFile(); }
+
+    /** Whether the plug-in has seen the dialog's end: the framework reaps the dialog's
+        process in the step in which it hands the answer on. */
+    bool hasBeenSeenToEnd() const
+    {
+        const auto pid = folder.getChildFile ("pid").loadFileAsString().trim();
+        return pid.isNotEmpty() && ! juce::File ("/proc/" + pid).exists();
+    }
 
     /** The folder it was started in, then its arguments, one a line. */
     juce::StringArray howItWasAsked() const
@@ -244,9 +254,10 @@ protected:
 
     void TearDown() override
     {
+        // both copies of the framework wait for the X server's answers when they destroy a
+        // window, so every error of the editor's requests is in by now
         editor.reset();
         plugin.reset();
-        pumpMessages (50);
         EXPECT_EQ (X11TestWindow::errorCount(), errorsBefore) << "X errors from the editor's requests";
     }
 
@@ -510,9 +521,9 @@ TEST_F (HostedPresets, SavingAgainOffersTheCurrentPresetAndACancelledDialogChang
     EXPECT_TRUE (asked.contains ("--filename=" + presetFile.getFileName())) << asked.joinIntoString (" ").toStdString();
     EXPECT_TRUE (asked.contains ("--confirm-overwrite")) << "the dialog would not ask before saving over the preset";
 
-    // nothing to wait for when nothing happens: the framework looks for the dialog's end ten
-    // times a second, so a while later the cancel has been seen
-    pumpMessages (1000);
+    // once the plug-in has seen the dialog cancelled, nothing has changed
+    ASSERT_TRUE (pumpUntil ([] { return standInDialog->hasBeenSeenToEnd(); }, patience))
+        << "waited " << patience / 1000 << " s for the plug-in to see the dialog cancelled";
     EXPECT_EQ (presetFile.loadFileAsString(), firstSave) << "a cancelled dialog changed the preset";
     EXPECT_EQ (presetInState(), presetFile.getFullPathName());
     EXPECT_TRUE (showSame (presetLabel(), labelAfterSave));

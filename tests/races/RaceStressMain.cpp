@@ -1,13 +1,14 @@
 // Runs the processor the way a host, its automation, its session code and the editor run it
 // at once, for a race detector to watch: one thread processes audio, one automates every
-// parameter, one saves and loads host state, preset files and clipboard text, news threads
-// ask a loopback server (and some are destroyed, as a host closes, while they still wait
-// for it), and the message thread dispatches, reads the news items, asks the image store
-// for threaded re-renders and, with --editor (it needs a display), opens and closes the
-// editor in a window. A second processor runs through the CLAP client layer
-// meanwhile: an audio thread processes it with automation among its events while another
-// saves and loads its state through clap.state and loads preset files and clipboard text
-// into it.
+// parameter, one saves and loads host state (a host calls the state functions on a thread
+// of its choosing), news threads ask a loopback server (and some are destroyed, as a host
+// closes, while they still wait for it), and the message thread dispatches, saves and
+// loads preset files and clipboard text as the editor does, reads the news items, asks the
+// image store for threaded re-renders and, with --editor (it needs a display), opens and
+// closes the editor in a window. A second processor runs through the CLAP client layer
+// meanwhile: an audio thread processes it with automation among its events while the
+// message thread, which is the CLAP host's main thread, saves and loads its state through
+// clap.state, as CLAP has hosts do, and loads preset files and clipboard text into it.
 //
 //   PlinthVantaRaceStress [--seconds=N] [--editor]     (default 8 s, no editor)
 
@@ -50,8 +51,8 @@ juce::AudioProcessor::BusesLayout stereoWithSideChain()
 
 struct Counts
 {
-    std::atomic<long long> blocks { 0 }, parameterChanges { 0 }, stateRoundTrips { 0 }, newsChecks { 0 }, itemReads { 0 },
-        reRenders { 0 }, editorOpenings { 0 }, windowReRenders { 0 }, clapBlocks { 0 }, clapStateRoundTrips { 0 };
+    std::atomic<long long> blocks { 0 }, parameterChanges { 0 }, stateRoundTrips { 0 }, presetRoundTrips { 0 }, newsChecks { 0 },
+        itemReads { 0 }, reRenders { 0 }, editorOpenings { 0 }, windowReRenders { 0 }, clapBlocks { 0 }, clapStateRoundTrips { 0 };
 };
 
 /** The editor in a window of its own while it is open; the message thread only. */
@@ -160,24 +161,30 @@ void automateParameters (PlinthVantaProcessor& processor, const std::atomic<bool
     }
 }
 
-void exchangeState (PlinthVantaProcessor& processor, const juce::File& presetFile, const std::atomic<bool>& stop, Counts& counts)
+/** The host's session code, on a thread of its own. */
+void exchangeState (PlinthVantaProcessor& processor, const std::atomic<bool>& stop, Counts& counts)
 {
     while (! stop.load())
     {
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         processor.setStateInformation (state.getData(), (int) state.getSize());
-
-        if (processor.savePresetFile (presetFile).isEmpty())
-            processor.loadPresetFile (presetFile);
-
-        // what copy and paste do, without a display's clipboard
-        if (const auto element = processor.createStateXml())
-            processor.applyClipboardText (element->toString());
-
         ++counts.stateRoundTrips;
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
+}
+
+/** The editor's preset and clipboard actions: the message thread. */
+void usePresetAndClipboard (PlinthVantaProcessor& processor, const juce::File& presetFile, Counts& counts)
+{
+    if (processor.savePresetFile (presetFile).isEmpty())
+        processor.loadPresetFile (presetFile);
+
+    // what copy and paste do, without a display's clipboard
+    if (const auto element = processor.createStateXml())
+        processor.applyClipboardText (element->toString());
+
+    ++counts.presetRoundTrips;
 }
 
 void checkNews (const std::atomic<bool>& stop, Counts& counts)
@@ -311,38 +318,35 @@ public:
         }
     }
 
-    /** The host's session code and the editor's preset and clipboard actions. */
-    void exchangeState (const juce::File& presetFile, const std::atomic<bool>& stop, Counts& counts)
+    /** The host's session code and the editor's preset and clipboard actions, once: the
+        host's main thread. */
+    void exchangeState (const juce::File& presetFile, Counts& counts)
     {
-        while (! stop.load())
+        juce::MemoryOutputStream saved;
+        const clap_ostream_t ostream { &saved, [] (const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t
         {
-            juce::MemoryOutputStream saved;
-            const clap_ostream_t ostream { &saved, [] (const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t
+            static_cast<juce::MemoryOutputStream*> (s->ctx)->write (data, (size_t) size);
+            return (int64_t) size;
+        } };
+
+        if (state->save (plugin, &ostream))
+        {
+            juce::MemoryInputStream source (saved.getData(), saved.getDataSize(), false);
+            const clap_istream_t istream { &source, [] (const clap_istream_t* s, void* buffer, uint64_t size) -> int64_t
             {
-                static_cast<juce::MemoryOutputStream*> (s->ctx)->write (data, (size_t) size);
-                return (int64_t) size;
+                return static_cast<juce::MemoryInputStream*> (s->ctx)->read (buffer, (int) juce::jmin<uint64_t> (size, 1u << 20));
             } };
 
-            if (state->save (plugin, &ostream))
-            {
-                juce::MemoryInputStream source (saved.getData(), saved.getDataSize(), false);
-                const clap_istream_t istream { &source, [] (const clap_istream_t* s, void* buffer, uint64_t size) -> int64_t
-                {
-                    return static_cast<juce::MemoryInputStream*> (s->ctx)->read (buffer, (int) juce::jmin<uint64_t> (size, 1u << 20));
-                } };
-
-                state->load (plugin, &istream);
-            }
-
-            if (product->savePresetFile (presetFile).isEmpty())
-                product->loadPresetFile (presetFile);
-
-            if (const auto element = product->createStateXml())
-                product->applyClipboardText (element->toString());
-
-            ++counts.clapStateRoundTrips;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            state->load (plugin, &istream);
         }
+
+        if (product->savePresetFile (presetFile).isEmpty())
+            product->loadPresetFile (presetFile);
+
+        if (const auto element = product->createStateXml())
+            product->applyClipboardText (element->toString());
+
+        ++counts.clapStateRoundTrips;
     }
 
 private:
@@ -423,20 +427,22 @@ int main (int argc, char** argv)
         std::vector<std::thread> threads;
         threads.emplace_back ([&] { processAudio (*processor, stop, counts); });
         threads.emplace_back ([&] { automateParameters (*processor, stop, counts); });
-        threads.emplace_back ([&] { exchangeState (*processor, presetFile, stop, counts); });
+        threads.emplace_back ([&] { exchangeState (*processor, stop, counts); });
         threads.emplace_back ([&] { checkNews (stop, counts); });
         threads.emplace_back ([&] { clapProcessor.processAudio (stop, counts); });
-        threads.emplace_back ([&] { clapProcessor.exchangeState (clapPresetFile, stop, counts); });
 
-        // The message thread: dispatches what the others post, reads as the editor does, has
-        // the image store re-render on its thread and opens and closes the editor.
+        // The message thread: dispatches what the others post, saves and loads presets and
+        // clipboard text and reads as the editor does, saves and loads the CLAP processor's
+        // state, has the image store re-render on its thread and opens and closes the editor.
         const auto imageStore = SharedData::getInstance();
         EditorWindow editor;
         const auto until = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
 
         for (int round = 0; juce::Time::getMillisecondCounterHiRes() < until; ++round)
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            usePresetAndClipboard (*processor, presetFile, counts);
+            clapProcessor.exchangeState (clapPresetFile, counts);
             processor->notifications.getNotificationItems();
             processor->notifications.hasNewNotification();
             ++counts.itemReads;
@@ -461,8 +467,11 @@ int main (int argc, char** argv)
         }
 
         // a re-render is slow under the race detector: the others go on until one is done
-        for (int waited = 0; counts.reRenders == 0 && waited < 60000; waited += 50)
+        for (int waited = 0; counts.reRenders == 0 && waited < 120000; waited += 50)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        if (counts.reRenders == 0)
+            std::fprintf (stderr, "waited 120 s for the image store's first re-render\n");
 
         editor.close();
         stop = true;
@@ -475,14 +484,15 @@ int main (int argc, char** argv)
 
     trellis::PluginNotifications::setBaseAddressForTesting ({});
 
-    std::printf ("[races] %.1f s: %lld blocks, %lld parameter changes, %lld state, preset and clipboard round trips, "
-                 "%lld news checks, %lld item reads, %lld image re-renders, %lld editor openings, %lld asked by the window; "
-                 "through CLAP %lld blocks, %lld state, preset and clipboard round trips\n",
+    std::printf ("[races] %.1f s: %lld blocks, %lld parameter changes, %lld state round trips, %lld preset and clipboard "
+                 "round trips, %lld news checks, %lld item reads, %lld image re-renders, %lld editor openings, %lld asked by "
+                 "the window; through CLAP %lld blocks, %lld state, preset and clipboard round trips\n",
                  seconds, counts.blocks.load(), counts.parameterChanges.load(), counts.stateRoundTrips.load(),
-                 counts.newsChecks.load(), counts.itemReads.load(), counts.reRenders.load(), counts.editorOpenings.load(),
+                 counts.presetRoundTrips.load(), counts.newsChecks.load(), counts.itemReads.load(), counts.reRenders.load(), counts.editorOpenings.load(),
                  counts.windowReRenders.load(), counts.clapBlocks.load(), counts.clapStateRoundTrips.load());
 
     const auto didEverything = counts.blocks > 0 && counts.parameterChanges > 0 && counts.stateRoundTrips > 0
+                            && counts.presetRoundTrips > 0
                             && counts.clapBlocks > 0 && counts.clapStateRoundTrips > 0
                             && counts.newsChecks > 0 && counts.reRenders > 0 && (! withEditor || counts.editorOpenings > 0);
     return didEverything ? 0 : 1;

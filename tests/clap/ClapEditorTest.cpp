@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 namespace
@@ -97,18 +98,21 @@ protected:
         ASSERT_TRUE (gui->show (plugin()));
     }
 
-    /** Serves the timers until the condition holds or five seconds have passed. */
+    /** Serves the timers until the condition holds, or for half a minute: a loaded machine
+        runs the editor's timers and drawing late. */
     bool settleUntil (const std::function<bool()>& condition)
     {
-        for (int i = 0; i < 250; ++i)
-        {
-            host.runTimers (plugin(), 20ms);
+        const auto end = std::chrono::steady_clock::now() + 30s;
 
-            if (condition())
-                return true;
+        while (! condition())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+
+            host.runTimers (plugin(), 20ms);
         }
 
-        return false;
+        return true;
     }
 
     /** The editor's X window inside the parent, once it is there and mapped at the size. */
@@ -205,9 +209,10 @@ TEST (ClapEditorHost, EmbedsAThirdPartyEditorInItsWindow)
     ASSERT_TRUE (gui->set_parent (instance.get(), &window));
     ASSERT_TRUE (gui->show (instance.get()));
 
+    const auto end = std::chrono::steady_clock::now() + 30s;
     auto mapped = false;
 
-    for (int i = 0; i < 100 && ! mapped; ++i)
+    while (! mapped && std::chrono::steady_clock::now() < end)
     {
         host.runTimers (instance.get(), 20ms);
         const auto children = parent.children();
@@ -215,7 +220,7 @@ TEST (ClapEditorHost, EmbedsAThirdPartyEditorInItsWindow)
                  && (uint32_t) children[0].height == height;
     }
 
-    EXPECT_TRUE (mapped) << "no mapped child of " << width << " x " << height;
+    EXPECT_TRUE (mapped) << "waited 30 s for a mapped child of " << width << " x " << height;
     gui->destroy (instance.get());
     EXPECT_EQ (host.wrongThreadCalls.load(), 0);
 }
@@ -420,8 +425,12 @@ TEST_F (ClapEditor, AsksTheHostWhenItResizesItself)
     EXPECT_GT (askedWidth, editorWidth);
     EXPECT_TRUE (sameRatio (askedWidth, askedHeight, editorWidth, editorHeight, 1));
 
-    // refused: the editor stays at the size the host has
-    host.runTimers (plugin(), 200ms);
+    // Refused: the editor stays at the size the host has. Nothing marks the moment after
+    // which it could no longer change, so it is watched through the next ten rounds of its
+    // timers; a loaded machine only stretches them.
+    for (int round = 0; round < 10; ++round)
+        host.fireTimers (plugin());
+
     ASSERT_TRUE (gui->get_size (plugin(), &width, &height));
     EXPECT_EQ (width, editorWidth);
     EXPECT_EQ (height, editorHeight);
@@ -436,7 +445,8 @@ TEST_F (ClapEditor, AsksTheHostWhenItResizesItself)
     const auto requestsBefore = host.resizeRequests.load();
     dragCorner (240, 240);
     ASSERT_TRUE (settleUntil ([&] { return host.resizeRequests.load() > requestsBefore; }));
-    host.runTimers (plugin(), 200ms);
+    EXPECT_TRUE (settleUntil ([&] { return gui->get_size (plugin(), &width, &height) && width == askedWidth; }))
+        << "waited 30 s for the editor to take the size the host granted";
     ASSERT_TRUE (gui->get_size (plugin(), &width, &height));
     EXPECT_EQ (width, askedWidth);
     EXPECT_EQ (height, askedHeight);
@@ -465,8 +475,14 @@ TEST_F (ClapEditor, OpensAndClosesFiftyTimesWithoutLeaking)
     for (int round = 0; round < 3; ++round)
         cycle (round);
 
-    host.runTimers (plugin(), 300ms);
-    const auto resourcesBefore = parent.serverResources();
+    // counted once what the last closing left to the timers is done: the same twice with
+    // the timers served in between
+    auto resourcesBefore = parent.serverResources();
+    ASSERT_TRUE (settleUntil ([&]
+    {
+        host.runTimers (plugin(), 100ms);
+        return std::exchange (resourcesBefore, parent.serverResources()) == resourcesBefore;
+    })) << "the X server's resources did not settle after the first editors";
     const auto memoryBefore = residentKilobytes();
     const auto timersBefore = host.timers.size();
 
@@ -478,7 +494,8 @@ TEST_F (ClapEditor, OpensAndClosesFiftyTimesWithoutLeaking)
             return;
     }
 
-    host.runTimers (plugin(), 300ms);
+    // what the last editor left to the timers goes with it
+    settleUntil ([&] { return parent.serverResources() == resourcesBefore; });
     RecordProperty ("residentGrowthKb", std::to_string (residentKilobytes() - memoryBefore));
     EXPECT_EQ (host.timers.size(), timersBefore);
     EXPECT_EQ (parent.serverResources(), resourcesBefore) << "X resources (windows, colormaps, pixmaps...) left behind";

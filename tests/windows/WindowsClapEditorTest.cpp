@@ -100,18 +100,21 @@ protected:
         ASSERT_TRUE (gui->show (plugin()));
     }
 
-    /** Runs the host's loop until the condition holds or ten seconds have passed. */
+    /** Runs the host's loop until the condition holds, or for half a minute: a loaded
+        machine runs Wine and the editor's drawing late. */
     bool settleUntil (const std::function<bool()>& condition)
     {
-        for (int i = 0; i < 500; ++i)
-        {
-            host.runTimers (plugin(), 20ms);
+        const auto end = std::chrono::steady_clock::now() + 30s;
 
-            if (condition())
-                return true;
+        while (! condition())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+
+            host.runTimers (plugin(), 20ms);
         }
 
-        return false;
+        return true;
     }
 
     /** The editor's window inside the parent, once it is there at the size, shown or not. */
@@ -331,7 +334,11 @@ TEST_F (WindowsClapEditor, AsksTheHostWhenItsCornerIsDragged)
     EXPECT_GT (askedWidth, editorWidth);
     EXPECT_LE (askedWidth, largestWidth);
     EXPECT_TRUE (sameRatio (askedWidth, askedHeight)) << askedWidth << " x " << askedHeight;
-    host.runTimers (plugin(), 200ms);
+    // Nothing marks the moment after which it could no longer change, so it is watched
+    // through the next ten rounds of the host's loop; a loaded machine only stretches them.
+    for (int round = 0; round < 10; ++round)
+        host.runTimers (plugin(), 20ms);
+
     EXPECT_EQ (currentWidth(), editorWidth);
     EXPECT_TRUE (editorWindowIs (editorWidth, editorHeight));
 
@@ -340,7 +347,8 @@ TEST_F (WindowsClapEditor, AsksTheHostWhenItsCornerIsDragged)
     const auto requestsBefore = host.resizeRequests.load();
     dragCorner();
     ASSERT_TRUE (settleUntil ([&] { return host.resizeRequests.load() > requestsBefore; }));
-    host.runTimers (plugin(), 200ms);
+    EXPECT_TRUE (settleUntil ([&] { return gui->get_size (plugin(), &width, &height) && width == askedWidth; }))
+        << "waited 30 s for the editor to take the size the host granted";
     ASSERT_TRUE (gui->get_size (plugin(), &width, &height));
     EXPECT_EQ (width, askedWidth);
     EXPECT_EQ (height, askedHeight);

@@ -46,10 +46,11 @@ protected:
 
     bool bubbleShows() { return about.getBubble().isVisible() && about.getBubble().getAlpha() > 0.0f; }
 
+    /** Once the fades are over. */
     void picture (const juce::String& name)
     {
-        overlaytest::pumpMessages (400);
-        overlaytest::savePicture (plugin.createComponentSnapshot (plugin.getLocalBounds(), true, 2.0f), name);
+        if (overlaytest::picturesAreWanted())
+            overlaytest::savePicture (overlaytest::settledSnapshot (plugin), name);
     }
 
     struct Background : public juce::Component
@@ -136,7 +137,7 @@ TEST_F (AboutWindowTest, TheFourthPressOnTheLogoShowsTheBubbleAndLaterOnesChange
         if (step.shows)
             EXPECT_TRUE (overlaytest::pumpUntil ([&] { return bubbleShows(); })) << step.clicks;
         else
-            overlaytest::pumpMessages (20);
+            overlaytest::watchForAWhile (100); // for a fade that must not start
 
         EXPECT_EQ (about.getLogoClicks(), step.clicks);
         EXPECT_EQ (bubbleShows(), step.shows) << step.clicks;

@@ -113,11 +113,12 @@ protected:
             folder.deleteRecursively();
     }
 
-    /** The change messages so far; each step is pumped on its own, since the broadcaster
-        folds messages that have not been delivered yet into one. */
+    /** The change messages so far, once every message posted before is delivered; each
+        step is delivered on its own, since the broadcaster folds messages that have not
+        been delivered yet into one. */
     int changesAfterPumping()
     {
-        overlaytest::pumpMessages (30);
+        EXPECT_TRUE (overlaytest::deliverPostedMessages()) << "the posted messages were not delivered";
         return counter.changes;
     }
 
@@ -461,8 +462,8 @@ TEST_F (ComboboxSubmenuTest, OpensItsMenuInsideTheWindowAndSurvivesItsOwnEnd)
     // the menu's answer after the box's end is dropped
     owned.reset();
     juce::PopupMenu::dismissAllActiveMenus();
-    overlaytest::pumpMessages (100);
-    EXPECT_EQ (window.getNumChildComponents(), 1);
+    EXPECT_TRUE (overlaytest::pumpUntil ([&] { return window.getNumChildComponents() == 1; })) << "the menu did not close";
+    EXPECT_TRUE (overlaytest::deliverPostedMessages());
     window.setLookAndFeel (nullptr);
 }
 
@@ -931,8 +932,9 @@ TEST_F (ComboboxSubmenuTest, ShowsWhereAndWhyTheListIsCutShort)
     // (taken at once: on a virtual display the menu soon closes itself)
     overlaytest::savePicture (window.createComponentSnapshot (window.getLocalBounds(), true, 2.0f), "preset-box-cut-short");
 
+    // the background and the box stay
     juce::PopupMenu::dismissAllActiveMenus();
-    overlaytest::pumpMessages (100);
+    EXPECT_TRUE (overlaytest::pumpUntil ([&] { return window.getNumChildComponents() == 2; })) << "the menu did not close";
     EXPECT_EQ (changesAfterPumping(), 0);
     window.removeChildComponent (&box);
     window.setLookAndFeel (nullptr);

@@ -64,10 +64,11 @@ protected:
             overlay.addNotification ("Title " + juce::String (i + 1), "Message", "#", "status");
     }
 
+    /** Once the fades are over. */
     void picture (const juce::String& name)
     {
-        overlaytest::pumpMessages (100);
-        overlaytest::savePicture (plugin.createComponentSnapshot (plugin.getLocalBounds(), true, 2.0f), name);
+        if (overlaytest::picturesAreWanted())
+            overlaytest::savePicture (overlaytest::settledSnapshot (plugin), name);
     }
 
     struct Background : public juce::Component

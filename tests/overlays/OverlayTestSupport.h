@@ -11,9 +11,12 @@
 namespace overlaytest
 {
 
-using messageloop::pumpMessages;
+using messageloop::deliverPostedMessages;
+using messageloop::picturesAreWanted;
 using messageloop::pumpUntil;
 using messageloop::savePicture;
+using messageloop::settledSnapshot;
+using messageloop::watchForAWhile;
 
 /** A left-button press on a component, at a point in its own coordinates. */
 inline juce::MouseEvent pressAt (juce::Component& component, juce::Point<float> position)

@@ -148,7 +148,7 @@ protected:
     juce::String received()
     {
         const auto args = bin.getChildFile ("xdg-open.args");
-        overlaytest::pumpUntil ([&] { return args.existsAsFile(); }, 5000);
+        EXPECT_TRUE (overlaytest::pumpUntil ([&] { return args.existsAsFile(); })) << "waited 30 s for the launched handler";
         const auto text = args.loadFileAsString();
         args.deleteFile();
         return text;
@@ -178,7 +178,7 @@ TEST_F (SystemLauncherTest, OpensAnExistingFolderAndNothingElse)
 
     EXPECT_FALSE (DesktopLauncher::getSystemInstance().showFolder (scratch.folder.getChildFile ("missing")));
     EXPECT_FALSE (DesktopLauncher::getSystemInstance().openWebAddress ("file:///etc/passwd"));
-    overlaytest::pumpMessages (200);
+    overlaytest::watchForAWhile (200); // for a handler that must not start
     EXPECT_FALSE (bin.getChildFile ("xdg-open.args").exists());
 }
 
@@ -252,8 +252,11 @@ TEST (MessageBoxes, SendsNoAnswerToAComponentThatIsGone)
                                                             [&] (int) { answered = true; });
     ASSERT_TRUE (overlaytest::pumpUntil ([] { return openAlertWindow() != nullptr; }));
     over.reset();
-    openAlertWindow()->triggerButtonClick ("OK");
-    overlaytest::pumpMessages (200);
+
+    // the box is deleted in the step that hands its answer to the callbacks
+    const juce::Component::SafePointer<juce::AlertWindow> box { openAlertWindow() };
+    box->triggerButtonClick ("OK");
+    EXPECT_TRUE (overlaytest::pumpUntil ([&] { return box == nullptr; })) << "the box was not closed";
 
     EXPECT_FALSE (answered);
     EXPECT_EQ (openAlertWindow(), nullptr);
@@ -301,9 +304,20 @@ TEST (FileDialogs, ClosingTheDialogByItsOwnerSendsNoResult)
         "Save Preset", juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Warm Pad.brp"), "*.brp",
         [&] (const juce::File&) { called = true; });
 
-    overlaytest::pumpMessages (300);
+    // Without a system dialog program the framework shows a dialog box of its own, which
+    // closes with its owner; a system dialog's process is ended in the owner's destructor.
+    const auto ownBox = ! juce::FileChooser::isPlatformDialogAvailable();
+    const auto dialogIsOpen = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; };
+
+    if (ownBox)
+        EXPECT_TRUE (overlaytest::pumpUntil (dialogIsOpen)) << "no dialog opened";
+
     pending.reset();
-    overlaytest::pumpMessages (300);
+
+    if (ownBox)
+        EXPECT_TRUE (overlaytest::pumpUntil ([&] { return ! dialogIsOpen(); })) << "the dialog did not close with its owner";
+
+    EXPECT_TRUE (overlaytest::deliverPostedMessages());
     EXPECT_FALSE (called);
 }
 

@@ -80,6 +80,20 @@ public:
     /** True once the answer to the last request has been sent (or the connection closed). */
     bool waitForAnswerSent (int timeoutMs = 10000) { return answerSent.wait (timeoutMs); }
 
+    /** True once a trickled answer has sent this many bytes of its body. */
+    bool waitForTrickledBytes (int count, int timeoutMs = 30000)
+    {
+        for (auto waited = 0; trickledBytes.load() < count; waited += 5)
+        {
+            if (waited >= timeoutMs)
+                return false;
+
+            juce::Thread::sleep (5);
+        }
+
+        return true;
+    }
+
     int getNumRequests() const { return numRequests.load(); }
 
     Request getLastRequest() const
@@ -150,6 +164,8 @@ private:
         }
         else if (currentBehaviour != Behaviour::closeEarly)
         {
+            trickledBytes = 0;
+
             for (auto waited = 0; waited < currentDelay && ! threadShouldExit(); waited += 10)
                 juce::Thread::sleep (10);
 
@@ -165,6 +181,8 @@ private:
                 {
                     if (! writeAll (connection, bytes.data() + i, 1))
                         break;
+
+                    ++trickledBytes;
 
                     juce::Thread::sleep (100);
                 }
@@ -273,6 +291,6 @@ private:
     int delayMs = 0;
     int redirectsLeft = 0;
     Request lastRequest;
-    std::atomic<int> numRequests { 0 };
+    std::atomic<int> numRequests { 0 }, trickledBytes { 0 };
     juce::WaitableEvent requestArrived, answerStarted, answerSent;
 };

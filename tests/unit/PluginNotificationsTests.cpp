@@ -334,7 +334,7 @@ TEST_F (PluginNotificationsTest, DestructionCancelsAStalledOrTricklingDownloadAn
         {
             // the answer's head is out; a few of its bytes later the download reads its body
             ASSERT_TRUE (server.waitForAnswerStarted());
-            juce::Thread::sleep (300);
+            ASSERT_TRUE (server.waitForTrickledBytes (3)) << "waited 30 s for three bytes of the trickled body";
         }
 
         const auto start = juce::Time::getMillisecondCounterHiRes();

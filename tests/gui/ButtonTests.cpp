@@ -30,8 +30,7 @@ protected:
 
     void TearDown() override
     {
-        guitest::closeOpenMenus();
-        guitest::pumpMessages (30);
+        EXPECT_TRUE (guitest::closeMenusAndWait()) << "the menus did not close";
         window.setLookAndFeel (nullptr);
     }
 
@@ -138,7 +137,7 @@ TEST_F (ButtonTest, APushButtonShowsItsOnImageUntil80MillisecondsAfterRelease)
     button.held = {};
     EXPECT_EQ (button.getCurrentImage(), on);
 
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return ! button.getToggleState(); }, 1000));
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return ! button.getToggleState(); }));
     EXPECT_EQ (button.getCurrentImage(), off);
     EXPECT_EQ (buttonListener.clicks, 1) << "the return is not reported";
 
@@ -228,7 +227,7 @@ TEST_F (ButtonTest, AMomentaryButtonHoldsItsParameterOnWhilePressed)
 
     button.mouseUp (mouseEvent (button, { 5.0f, 5.0f }, leftButton));
     button.held = {};
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return sync.getValue() == 0.0f; }, 1000)) << "released after the mouse event";
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return sync.getValue() == 0.0f; })) << "released after the mouse event";
     EXPECT_FALSE (button.getToggleState());
     EXPECT_EQ (host.values, (juce::Array<float> { 1.0f, 0.0f }));
     EXPECT_EQ (host.begins, 2);

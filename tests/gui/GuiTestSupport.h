@@ -12,8 +12,10 @@
 namespace guitest
 {
 
+using messageloop::deliverPostedMessages;
 using messageloop::pumpMessages;
 using messageloop::pumpUntil;
+using messageloop::watchForAWhile;
 
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
 inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
@@ -89,6 +91,26 @@ struct RecordingButtonListener : public juce::Button::Listener
 inline bool closeOpenMenus()
 {
     return juce::PopupMenu::dismissAllActiveMenus();
+}
+
+/** Closes every open popup menu and runs the loop until their windows are gone and what
+    their closing posted is delivered. */
+inline bool closeMenusAndWait()
+{
+    closeOpenMenus();
+    return pumpUntil ([] { return ! closeOpenMenus(); }) && deliverPostedMessages();
+}
+
+/** Runs the loop until a component's fade is over: its alpha the same twice, with the loop
+    run in between. */
+inline bool fadeIsOver (const juce::Component& component)
+{
+    return pumpUntil ([&]
+    {
+        const auto alpha = component.getAlpha();
+        pumpMessages (30);
+        return component.getAlpha() == alpha;
+    });
 }
 
 } // namespace guitest

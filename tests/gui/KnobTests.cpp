@@ -50,8 +50,7 @@ protected:
 
     void TearDown() override
     {
-        guitest::closeOpenMenus();
-        guitest::pumpMessages (30);
+        EXPECT_TRUE (guitest::closeMenusAndWait()) << "the menus did not close";
         knob.removeListener (&sliderListener);
         window.setLookAndFeel (nullptr);
     }
@@ -217,8 +216,7 @@ TEST_F (KnobTest, TheGearsDisplayHasNoMenuAndShowsNoValue)
 {
     knob.bindToParameter (nullptr, numberedStrip (280, 20), 280, 0, 0);
     knob.setValueDisplayMode (3, nullptr);
-    guitest::closeOpenMenus();
-    guitest::pumpMessages (30);
+    ASSERT_TRUE (guitest::closeMenusAndWait()) << "the menus did not close";
 
     EXPECT_EQ (knob.getTextFromValue (0.3), "na");
     press (rightButton);
@@ -279,8 +277,7 @@ TEST_F (KnobTest, LockingFromTheMenuAndTheIndicator)
     knob.handleMenuResult (3);
     knob.handleMenuResult (4);
     knob.handleMenuResult (0);
-    ASSERT_TRUE (guitest::pumpUntil ([&] { return actionListener.messages.size() >= 4; }));
-    guitest::pumpMessages (20);
+    ASSERT_TRUE (guitest::deliverPostedMessages());
     EXPECT_EQ (actionListener.messages,
                (juce::StringArray { "LockParameterUpdate", "LockParameterUpdate", "LockParameterAll", "unLockParameterAll" }));
     EXPECT_FALSE (knob.locked);
@@ -367,7 +364,7 @@ TEST_F (KnobTest, PopUpBubblePointsAtTheKnobAndGoesAwayAfterRelease)
     EXPECT_TRUE (knob.popupBubble->isVisible());
 
     release();
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return knob.popupBubble == nullptr; }, 2000)) << "deleted 500 ms after release";
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return knob.popupBubble == nullptr; })) << "deleted 500 ms after release";
 }
 
 TEST_F (KnobTest, WithoutABubbleParentTheBubblesStayOutOfTheWindow)
@@ -379,8 +376,9 @@ TEST_F (KnobTest, WithoutABubbleParentTheBubblesStayOutOfTheWindow)
 
     ASSERT_NE (knob.fadingBubble, nullptr);
     EXPECT_EQ (knob.fadingBubble->getParentComponent(), nullptr);
-    guitest::pumpMessages (700); // its fade-out has nothing to draw on and must not fail
-    EXPECT_EQ (knob.fadingBubble->getAlpha(), 0.0f);
+    // its fade-out has nothing to draw on and must not fail
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return knob.fadingBubble->getAlpha() == 0.0f; }))
+        << "the bubble did not fade out";
 }
 
 TEST_F (KnobTest, TheTypeInOpensAgainWhileItIsStillFadingOut)
@@ -401,12 +399,15 @@ TEST_F (KnobTest, TheTypeInOpensAgainWhileItIsStillFadingOut)
         auto* field = knob.typeInBubble.get();
         ASSERT_TRUE (guitest::pumpUntil ([&] { return field->getAlpha() > 0.9f; })) << c.how;
 
+        // the fade-out draws through a proxy in the window, which goes when that fade ends
+        const auto childrenBefore = window.getNumChildComponents();
         field->fadeOut();
         ASSERT_FALSE (field->isVisible()) << c.how;
         c.reopen();
 
         EXPECT_TRUE (field->isVisible()) << c.how;
-        guitest::pumpMessages (400);
+        EXPECT_TRUE (guitest::pumpUntil ([&] { return field->getAlpha() > 0.9f && window.getNumChildComponents() <= childrenBefore; }))
+            << c.how << ": the fade-in or the end of the fade-out did not come";
         EXPECT_TRUE (field->isVisible()) << c.how;
         EXPECT_GT (field->getAlpha(), 0.9f) << c.how;
 
@@ -439,7 +440,7 @@ TEST_F (KnobTest, TheTypeInFieldOpensBelowTheKnobAtItsSize)
         ASSERT_NE (knob.typeInBubble, nullptr) << c.how;
         auto* field = knob.typeInBubble.get();
         ASSERT_TRUE (guitest::pumpUntil ([&] { return field->getAlpha() > 0.9f; })) << c.how;
-        guitest::pumpMessages (50);
+        ASSERT_TRUE (guitest::fadeIsOver (*field)) << c.how;
 
         EXPECT_EQ (field->getBounds(), expected) << c.how;
         EXPECT_TRUE (field->isVisible()) << c.how;

@@ -213,7 +213,7 @@ TEST (SmallWidgets, HidingATransparentBubbleDoesNothing)
 
     EXPECT_FALSE (bubble.isVisible());
     bubble.hideBubble();
-    guitest::pumpMessages (30);
+    ASSERT_TRUE (guitest::deliverPostedMessages());
     EXPECT_EQ (counter.changes, 0);
 
     bubble.fadeIn();
@@ -234,11 +234,14 @@ TEST (SmallWidgets, ABubbleFadesInAgainWhileItIsStillFadingOut)
 
     bubble.fadeIn();
     ASSERT_TRUE (guitest::pumpUntil ([&] { return bubble.getAlpha() > 0.9f; }));
+    // the fade-out draws through a proxy in the parent, which goes when that fade ends
+    const auto childrenBefore = parent.getNumChildComponents();
     bubble.hideBubble();
     bubble.fadeIn();
 
     EXPECT_TRUE (bubble.isVisible());
-    guitest::pumpMessages (400);
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return bubble.getAlpha() > 0.9f && parent.getNumChildComponents() <= childrenBefore; }))
+        << "the fade-in or the end of the fade-out did not come";
     EXPECT_TRUE (bubble.isVisible());
     EXPECT_GT (bubble.getAlpha(), 0.9f);
 }

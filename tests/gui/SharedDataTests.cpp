@@ -221,7 +221,7 @@ TEST (SharedImageStore, SynchronousRequestDuringAThreadedRenderKeepsItsCallbackA
 
     EXPECT_TRUE (samePixels (store->speedKnobImage, adjustedPixelByPixel (decoded, -0.1f, 0.2f)));
     ASSERT_TRUE (guitest::pumpUntil ([&] { return calls.load() == 1; }));
-    guitest::pumpMessages (50);
+    guitest::watchForAWhile (50); // for a second call that must not come
 
     EXPECT_EQ (calls.load(), 1);
     EXPECT_TRUE (samePixels (store->speedKnobImage, adjustedPixelByPixel (decoded, -0.1f, 0.2f)));
@@ -249,7 +249,7 @@ TEST (SharedImageStore, SynchronousRequestOnTheMessageThreadMidRenderNeitherWait
     EXPECT_TRUE (samePixels (store->mainKnobImage, store->adjustBrightnessContrast (decodedKnob, -0.2f, 0.3f)));
     EXPECT_TRUE (samePixels (store->gearsImage, store->adjustBrightnessContrast (decodedGears, -0.2f, 0.3f)));
     ASSERT_TRUE (guitest::pumpUntil ([&] { return calls.load() == 1; }));
-    guitest::pumpMessages (50);
+    guitest::watchForAWhile (50); // for a second call that must not come
 
     EXPECT_EQ (calls.load(), 1);
     EXPECT_TRUE (samePixels (store->mainKnobImage, store->adjustBrightnessContrast (decodedKnob, -0.2f, 0.3f)))
@@ -266,6 +266,6 @@ TEST (SharedImageStore, ReleasingTheStoreDuringARenderWaitsForItWithoutCallingBa
         store->applyBrightnessContrast (0.1f, 0.1f, [&] { ++calls; });
     } // the last reference: the destructor stops the thread without the message loop running
 
-    guitest::pumpMessages (50);
+    ASSERT_TRUE (guitest::deliverPostedMessages());
     EXPECT_EQ (calls.load(), 0);
 }

@@ -84,7 +84,10 @@ TEST (WidgetPictures, RenderTheKit)
     guitest::ScriptedKnob pressed;
     juce::ignoreUnused (pressed);
     big.mouseDown (guitest::mouseEvent (big, { 30.0f, 30.0f }, guitest::leftButton));
-    guitest::pumpMessages (400);
+
+    if (big.fadingBubble != nullptr)
+        guitest::fadeIsOver (*big.fadingBubble);
+
     big.mouseUp (guitest::mouseEvent (big, { 30.0f, 30.0f }, guitest::leftButton));
 
     save (window.createComponentSnapshot (window.getLocalBounds(), true, 2.0f), "kit-window.png");
@@ -159,7 +162,9 @@ TEST (WidgetPictures, RenderTheKit)
 
     big.typeInWidth = 70;
     big.openTypeInBubble();
-    guitest::pumpMessages (400);
+
+    if (big.typeInBubble != nullptr)
+        guitest::fadeIsOver (*big.typeInBubble);
     save (window.createComponentSnapshot ({ 0, 0, 240, 240 }, true, 2.0f), "kit-type-in.png");
 
     window.setLookAndFeel (nullptr);

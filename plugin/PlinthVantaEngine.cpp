@@ -28,119 +28,6 @@ void silenceNonFinite (float* samples, int numSamples) noexcept
 }
 } // namespace
 
-//==============================================================================
-// The main path's left and right and the side path's left and right go through the chain in
-// four lanes side by side. Where steps depend on nothing but the sample itself (balance,
-// tremolo, pan, sum), they run over four samples of a channel at a time, as the paths go
-// into and come out of the lanes. Every lane does the scalar steps in the scalar order.
-
-namespace
-{
-// Four frames of four channels from four samples of each channel, and back.
-void transpose (FloatLanes& a, FloatLanes& b, FloatLanes& c, FloatLanes& d) noexcept
-{
-    _MM_TRANSPOSE4_PS (a.v, b.v, c.v, d.v);
-}
-
-FloatLanes softClip (FloatLanes x) noexcept
-{
-    const auto d = DoubleLanes::from (x);
-    return (d * (DoubleLanes::broadcast (1.5) - (DoubleLanes::broadcast (0.5) * d).abs())).toFloats();
-}
-} // namespace
-
-void PlinthVantaEngine::interleaveWithBalanceAndTremolo (int numSamples) noexcept
-{
-    const auto* mainLeft = wetBuffer.getReadPointer (0);
-    const auto* mainRight = wetBuffer.getReadPointer (1);
-    const auto* sideLeft = sidechainBuffer.getReadPointer (0);
-    const auto* sideRight = sidechainBuffer.getReadPointer (1);
-    const auto* o = controls.getReadPointer (tremoloWave);
-    const auto* b = controls.getReadPointer (balanceValue);
-    const auto* t = controls.getReadPointer (tremoloValue);
-    const auto* tSide = controls.getReadPointer (tremoloCurrent);
-    const auto one = FloatLanes::broadcast (1.0f), half = FloatLanes::broadcast (0.5f), two = FloatLanes::broadcast (2.0f);
-
-    // the scratch buffers hold whole groups of four samples
-    for (int i = 0; i < numSamples; i += 4)
-    {
-        // the main path at full gain up to a balance of 0.5, the side path from 0.5 on
-        const auto balance = FloatLanes::load (b + i);
-        const auto gainMain = FloatLanes::select (balance < half, one, two * (one - balance));
-        const auto gainSide = FloatLanes::select (balance > half, one, two * balance);
-
-        // the tremolo's rest factor 1.5 at depth 0, 1 at full depth; the side path takes the
-        // oscillator's other half
-        const auto wave = FloatLanes::load (o + i);
-        const auto k = (one - FloatLanes::load (t + i)) * half + one;
-        const auto kSide = (one - FloatLanes::load (tSide + i)) * half + one;
-        const auto tremoloMain = k * wave;
-        const auto tremoloSide = kSide * (one - wave);
-
-        auto l = FloatLanes::load (mainLeft + i) * gainMain * tremoloMain;
-        auto r = FloatLanes::load (mainRight + i) * gainMain * tremoloMain;
-        auto sl = FloatLanes::load (sideLeft + i) * gainSide * tremoloSide;
-        auto sr = FloatLanes::load (sideRight + i) * gainSide * tremoloSide;
-        transpose (l, r, sl, sr);
-        frames[(size_t) i] = l;
-        frames[(size_t) i + 1] = r;
-        frames[(size_t) i + 2] = sl;
-        frames[(size_t) i + 3] = sr;
-    }
-}
-
-void PlinthVantaEngine::processLanes (int numSamples) noexcept
-{
-    const auto* mainPositions = controls.getReadPointer (mainDelayPosition);
-    const auto* sidePositions = controls.getReadPointer (sideDelayPosition);
-    const auto modulatorGains = FloatLanes::pairs (mainDrift.modulator.gain, sideDrift.modulator.gain);
-    const auto pathGains = FloatLanes::pairs (mainDrift.gain, sideDrift.gain);
-    const auto lower = FloatLanes::broadcast (-1.0f), upper = FloatLanes::broadcast (1.0f);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        auto x = frames[(size_t) i];
-
-        // c, d, e: soft clip, drift, the path gain and the hard clip
-        x = softClip (x) * driftGains[(size_t) i] * modulatorGains;
-        x = (x * pathGains).limitedTo (lower, upper);
-
-        // f: the vibrato, swept the other way on the side path
-        const auto wide = DoubleLanes::from (x);
-        const DoubleLanes delayed { mainVibrato.processAtReadPosition (wide.low, mainPositions[i]),
-                                    sideVibrato.processAtReadPosition (wide.high, sidePositions[i]) };
-        frames[(size_t) i] = delayed.toFloats();
-    }
-}
-
-void PlinthVantaEngine::panAndSum (int numSamples) noexcept
-{
-    auto* left = wetBuffer.getWritePointer (0);
-    auto* right = wetBuffer.getWritePointer (1);
-    const auto* panWaveValues = controls.getReadPointer (panWave);
-    const auto one = FloatLanes::broadcast (1.0f), half = FloatLanes::broadcast (0.5f), two = FloatLanes::broadcast (2.0f);
-
-    for (int i = 0; i < numSamples; i += 4)
-    {
-        auto l = frames[(size_t) i], r = frames[(size_t) i + 1], sl = frames[(size_t) i + 2], sr = frames[(size_t) i + 3];
-        transpose (l, r, sl, sr);
-
-        // below 0.5 the right channel fades, above it the left; the side path mirrored
-        const auto a = FloatLanes::load (panWaveValues + i);
-        const auto towardsLeft = a < half;
-        const auto aSide = one - a;
-        const auto sideTowardsLeft = aSide < half;
-
-        l = l * FloatLanes::select (towardsLeft, one, two * (one - a));
-        r = r * FloatLanes::select (towardsLeft, two * a, one);
-        sl = sl * FloatLanes::select (sideTowardsLeft, one, two * (one - aSide));
-        sr = sr * FloatLanes::select (sideTowardsLeft, two * aSide, one);
-
-        (l + sl).store (left + i);
-        (r + sr).store (right + i);
-    }
-}
-
 PlinthVantaEngine::PlinthVantaEngine()
 {
     softBypass.prepareSoftBypass (44100.0, 10.0);
@@ -469,4 +356,119 @@ void PlinthVantaEngine::processPart (const Block& block, ClickPlayer* clicks) no
     }
 
     softBypass.process (buffer, dryBuffer, n);
+}
+
+//==============================================================================
+// The main path's left and right and the side path's left and right go through the chain in
+// four lanes side by side. Where steps depend on nothing but the sample itself (balance,
+// tremolo, pan, sum), they run over four samples of a channel at a time, as the paths go
+// into and come out of the lanes. Every lane does the scalar steps in the scalar order.
+
+namespace
+{
+// Four frames of four channels from four samples of each channel, and back.
+void transpose (FloatLanes& a, FloatLanes& b, FloatLanes& c, FloatLanes& d) noexcept
+{
+    _MM_TRANSPOSE4_PS (a.v, b.v, c.v, d.v);
+}
+
+FloatLanes softClip (FloatLanes x) noexcept
+{
+    const auto d = DoubleLanes::from (x);
+    return (d * (DoubleLanes::broadcast (1.5) - (DoubleLanes::broadcast (0.5) * d).abs())).toFloats();
+}
+} // namespace
+
+void PlinthVantaEngine::interleaveWithBalanceAndTremolo (int numSamples) noexcept
+{
+    const auto* mainLeft = wetBuffer.getReadPointer (0);
+    const auto* mainRight = wetBuffer.getReadPointer (1);
+    const auto* sideLeft = sidechainBuffer.getReadPointer (0);
+    const auto* sideRight = sidechainBuffer.getReadPointer (1);
+    const auto* o = controls.getReadPointer (tremoloWave);
+    const auto* b = controls.getReadPointer (balanceValue);
+    const auto* t = controls.getReadPointer (tremoloValue);
+    const auto* tSide = controls.getReadPointer (tremoloCurrent);
+    const auto one = FloatLanes::broadcast (1.0f), half = FloatLanes::broadcast (0.5f), two = FloatLanes::broadcast (2.0f);
+
+    // Whole groups of four: a channel of the scratch buffers holds its length rounded up to
+    // a multiple of 4 (juce::AudioBuffer::setSize), and frames as many; the samples past the
+    // block's end are computed and never used.
+    for (int i = 0; i < numSamples; i += 4)
+    {
+        // the main path at full gain up to a balance of 0.5, the side path from 0.5 on
+        const auto balance = FloatLanes::load (b + i);
+        const auto gainMain = FloatLanes::select (balance < half, one, two * (one - balance));
+        const auto gainSide = FloatLanes::select (balance > half, one, two * balance);
+
+        // the tremolo's rest factor 1.5 at depth 0, 1 at full depth; the side path takes the
+        // oscillator's other half
+        const auto wave = FloatLanes::load (o + i);
+        const auto k = (one - FloatLanes::load (t + i)) * half + one;
+        const auto kSide = (one - FloatLanes::load (tSide + i)) * half + one;
+        const auto tremoloMain = k * wave;
+        const auto tremoloSide = kSide * (one - wave);
+
+        auto l = FloatLanes::load (mainLeft + i) * gainMain * tremoloMain;
+        auto r = FloatLanes::load (mainRight + i) * gainMain * tremoloMain;
+        auto sl = FloatLanes::load (sideLeft + i) * gainSide * tremoloSide;
+        auto sr = FloatLanes::load (sideRight + i) * gainSide * tremoloSide;
+        transpose (l, r, sl, sr);
+        frames[(size_t) i] = l;
+        frames[(size_t) i + 1] = r;
+        frames[(size_t) i + 2] = sl;
+        frames[(size_t) i + 3] = sr;
+    }
+}
+
+void PlinthVantaEngine::processLanes (int numSamples) noexcept
+{
+    const auto* mainPositions = controls.getReadPointer (mainDelayPosition);
+    const auto* sidePositions = controls.getReadPointer (sideDelayPosition);
+    const auto modulatorGains = FloatLanes::pairs (mainDrift.modulator.gain, sideDrift.modulator.gain);
+    const auto pathGains = FloatLanes::pairs (mainDrift.gain, sideDrift.gain);
+    const auto lower = FloatLanes::broadcast (-1.0f), upper = FloatLanes::broadcast (1.0f);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto x = frames[(size_t) i];
+
+        // c, d, e: soft clip, drift, the path gain and the hard clip
+        x = softClip (x) * driftGains[(size_t) i] * modulatorGains;
+        x = (x * pathGains).limitedTo (lower, upper);
+
+        // f: the vibrato, swept the other way on the side path
+        const auto wide = DoubleLanes::from (x);
+        const DoubleLanes delayed { mainVibrato.processAtReadPosition (wide.low, mainPositions[i]),
+                                    sideVibrato.processAtReadPosition (wide.high, sidePositions[i]) };
+        frames[(size_t) i] = delayed.toFloats();
+    }
+}
+
+void PlinthVantaEngine::panAndSum (int numSamples) noexcept
+{
+    auto* left = wetBuffer.getWritePointer (0);
+    auto* right = wetBuffer.getWritePointer (1);
+    const auto* panWaveValues = controls.getReadPointer (panWave);
+    const auto one = FloatLanes::broadcast (1.0f), half = FloatLanes::broadcast (0.5f), two = FloatLanes::broadcast (2.0f);
+
+    for (int i = 0; i < numSamples; i += 4)
+    {
+        auto l = frames[(size_t) i], r = frames[(size_t) i + 1], sl = frames[(size_t) i + 2], sr = frames[(size_t) i + 3];
+        transpose (l, r, sl, sr);
+
+        // below 0.5 the right channel fades, above it the left; the side path mirrored
+        const auto a = FloatLanes::load (panWaveValues + i);
+        const auto towardsLeft = a < half;
+        const auto aSide = one - a;
+        const auto sideTowardsLeft = aSide < half;
+
+        l = l * FloatLanes::select (towardsLeft, one, two * (one - a));
+        r = r * FloatLanes::select (towardsLeft, two * a, one);
+        sl = sl * FloatLanes::select (sideTowardsLeft, one, two * (one - aSide));
+        sr = sr * FloatLanes::select (sideTowardsLeft, two * aSide, one);
+
+        (l + sl).store (left + i);
+        (r + sr).store (right + i);
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/MessageLoopTestSupport.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -22,6 +24,8 @@ public:
 
     ~EditorInHostWindow()
     {
+        closeHostedEditorSafely();
+
         if (window != nullptr)
             window->clearContentComponent();
 
@@ -34,6 +38,18 @@ public:
 
     juce::AudioProcessorEditor* get() const noexcept { return editor.get(); }
     juce::DocumentWindow& getWindow() const noexcept { return *window; }
+
+    /** Delivers what the host's side of a hosted editor posted while it is still there.
+        The framework's X11 embedding (the host's side of a VST3 or VST2 editor on Linux)
+        posts a message holding a bare pointer to itself when the plug-in's window changes
+        its size; delivered after the editor is gone, it runs on freed memory. Call it right
+        before a host destroys a hosted editor, with no loop run in between. */
+    static void closeHostedEditorSafely()
+    {
+        // twice: a size change read while the first round runs posts after its marker
+        messageloop::deliverPostedMessages();
+        messageloop::deliverPostedMessages();
+    }
 
 private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;

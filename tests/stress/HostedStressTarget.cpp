@@ -1,6 +1,7 @@
 #include "HostedStressTarget.h"
 #include "ModuleSymbols.h"
 
+#include "tests/hosting/EditorInHostWindow.h"
 #include "tests/support/MessageLoopTestSupport.h"
 
 #include <cstring>
@@ -160,6 +161,7 @@ bool HostedStressTarget::toggleEditor()
     // message-manager lock, which hosts never do for these calls.)
     if (editor != nullptr)
     {
+        EditorInHostWindow::closeHostedEditorSafely();
         editorWindow->clearContentComponent();
         editor.reset();
         editorWindow.reset();

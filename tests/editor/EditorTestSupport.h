@@ -5,7 +5,10 @@
 
 #include "tests/support/MessageLoopTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <memory>
 
 /** Counts what a host would see of one parameter: gestures, and value changes inside and
     outside them. */
@@ -59,9 +62,24 @@ inline juce::MouseEvent makeMouseEvent (juce::Component& component, juce::Point<
 inline juce::ModifierKeys leftButton()  { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier); }
 inline juce::ModifierKeys rightButton() { return juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier); }
 
+using messageloop::closeMenusAndWait;
+using messageloop::deliverPostedMessages;
+using messageloop::fadeIsOver;
 using messageloop::pumpMessages;
 using messageloop::pumpUntil;
 using messageloop::savePicture;
+using messageloop::watchForAWhile;
+
+/** What a fixture does when a test ends: closes the open menus and waits until their
+    windows are gone, delivers what was posted while the editor lives, destroys it, and
+    delivers what its end posted. */
+template <typename Editor>
+void closeEditor (std::unique_ptr<Editor>& editor)
+{
+    EXPECT_TRUE (closeMenusAndWait()) << "the menus did not close";
+    editor = nullptr;
+    EXPECT_TRUE (deliverPostedMessages()) << "what the editor's end posted was not delivered";
+}
 
 inline bool hasDisplay()
 {

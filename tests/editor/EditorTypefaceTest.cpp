@@ -119,9 +119,7 @@ protected:
 
     ~EditorTypefaceTest() override
     {
-        juce::PopupMenu::dismissAllActiveMenus();
-        editor = nullptr;
-        pumpMessages (20);
+        closeEditor (editor);
     }
 
     /** Opens a menu with the given action and returns the window's child that shows it (the
@@ -138,7 +136,7 @@ protected:
                     menu = child;
 
             return menu != nullptr;
-        }, 3000);
+        });
 
         return menu;
     }
@@ -166,12 +164,13 @@ TEST_F (EditorTypefaceTest, TheKnobsBubblesAndTypeInFieldDrawInTheEmbeddedFaces)
 
     knob.mouseDown (makeMouseEvent (knob, centre, leftButton(), centre));
     knob.mouseUp (makeMouseEvent (knob, centre, leftButton(), centre));
-    pumpMessages (400); // the fade-in
     ASSERT_NE (knob.fadingBubble, nullptr);
+    ASSERT_TRUE (fadeIsOver (*knob.fadingBubble, 0.9f)) << "the bubble did not fade in";
     expectEmbeddedFaces ("fading bubble", render (*knob.fadingBubble));
 
     knob.openTypeInBubble();
-    pumpMessages (400);
+    ASSERT_NE (knob.typeInBubble, nullptr);
+    ASSERT_TRUE (fadeIsOver (*knob.typeInBubble, 0.9f)) << "the type-in field did not fade in";
     expectEmbeddedFaces ("type-in field", render (*knob.typeInBubble));
 
     // the pop-up bubble of display mode 1, which this panel does not use but the knob offers
@@ -195,7 +194,7 @@ TEST_F (EditorTypefaceTest, EveryMenuDrawsInTheEmbeddedFaces)
     // on screen, as in a host: a menu of a window that is not showing closes at once
     editor->addToDesktop (0);
     editor->setVisible (true);
-    pumpMessages (200);
+    ASSERT_TRUE (pumpUntil ([this] { return editor->isShowing(); })) << "the editor did not show";
 
     auto& display = parts().lfoDisplay();
     const juce::Point<float> inDisplay (30.0f, 30.0f);
@@ -215,8 +214,7 @@ TEST_F (EditorTypefaceTest, EveryMenuDrawsInTheEmbeddedFaces)
         auto menu = openMenu (c.open);
         ASSERT_NE (menu.getComponent(), nullptr) << c.what;
         expectEmbeddedFaces (c.what, render (*menu));
-        juce::PopupMenu::dismissAllActiveMenus();
-        pumpMessages (100);
+        ASSERT_TRUE (closeMenusAndWait()) << c.what;
     }
 
     editor->removeFromDesktop();
@@ -225,7 +223,7 @@ TEST_F (EditorTypefaceTest, EveryMenuDrawsInTheEmbeddedFaces)
 TEST_F (EditorTypefaceTest, TheOverlaysAndSmallWidgetsDrawInTheEmbeddedFaces)
 {
     window->showNotifications();
-    pumpMessages (100);
+    ASSERT_TRUE (fadeIsOver (parts().notificationWindow(), 0.9f)) << "the notification window did not fade in";
     expectEmbeddedFaces ("notification window", render (parts().notificationWindow()));
     parts().notificationWindow().setVisible (false);
 
@@ -236,7 +234,7 @@ TEST_F (EditorTypefaceTest, TheOverlaysAndSmallWidgetsDrawInTheEmbeddedFaces)
     for (int i = 0; i < 4; ++i)
         about.mouseDown (makeMouseEvent (about, logo, leftButton(), logo));
 
-    pumpMessages (400); // the bubble's fade-in
+    ASSERT_TRUE (fadeIsOver (about.getBubble(), 0.9f)) << "the bubble did not fade in";
     expectEmbeddedFaces ("about window", render (about));
     about.setVisible (false);
 
@@ -275,11 +273,11 @@ TEST_F (EditorTypefaceTest, TheMessageBoxesTheEditorShowsDrawInTheEmbeddedFaces)
     for (const auto& c : cases)
     {
         c.show();
-        ASSERT_TRUE (pumpUntil ([] { return openAlertWindow() != nullptr; }, 3000)) << c.what;
-        pumpMessages (100);
+        ASSERT_TRUE (pumpUntil ([] { return openAlertWindow() != nullptr; })) << c.what;
+        ASSERT_TRUE (fadeIsOver (*openAlertWindow(), 0.9f)) << c.what << " did not show";
         expectEmbeddedFaces (c.what, render (*openAlertWindow()));
         openAlertWindow()->triggerButtonClick (c.close);
-        ASSERT_TRUE (pumpUntil ([] { return openAlertWindow() == nullptr; }, 3000)) << c.what;
+        ASSERT_TRUE (pumpUntil ([] { return openAlertWindow() == nullptr; })) << c.what;
     }
 }
 

@@ -108,9 +108,8 @@ protected:
 
     ~GearsDisplayTest() override
     {
-        editor = nullptr;
-        plainEditor = nullptr;
-        pumpMessages (20);
+        closeEditor (editor);
+        closeEditor (plainEditor);
     }
 
     ScopedDataHome home;

@@ -33,7 +33,7 @@ protected:
 
     ~LFOBoxTest() override
     {
-        juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_TRUE (closeMenusAndWait()) << "the menus did not close";
         box.removeChangeListener (&changes);
         box.removeActionListener (&actions);
     }
@@ -46,7 +46,7 @@ protected:
 
     void waitForEditGuard()
     {
-        pumpUntil ([this] { return ! box.isEditGuarded(); }, 5000);
+        EXPECT_TRUE (pumpUntil ([this] { return ! box.isEditGuarded(); })) << "the edit guard did not end";
     }
 
     void drag (float fromX, float toX)
@@ -265,7 +265,7 @@ TEST (LFOBoxClickTest, OnlyAPressWithoutMovementOpensTheShapeMenu)
         box.mouseUp (makeMouseEvent (box, { c.releaseX, 30.0f }, leftButton(), down, 1, c.dragged));
 
         EXPECT_EQ (countItems (box.getShapeMenu()) > 0, c.opensMenu) << c.what;
-        juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_TRUE (closeMenusAndWait()) << c.what;
     }
 }
 
@@ -338,8 +338,7 @@ TEST_F (LFOBoxTest, LockMenuLocksAndSendsTheLockMessages)
     box.handleLockMenuResult (7);
     box.handleLockMenuResult (8);
     box.handleLockMenuResult (3);
-    pumpUntil ([&] { return actions.messages.size() >= 4; }, 5000);
-    pumpMessages (20);
+    ASSERT_TRUE (deliverPostedMessages());
 
     EXPECT_EQ (actions.messages.joinIntoString ("|"), "LockParameterUpdate|LockParameterUpdate|LockParameterAll|unLockParameterAll");
 }

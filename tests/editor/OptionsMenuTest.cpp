@@ -113,11 +113,10 @@ protected:
 
     void close()
     {
-        juce::PopupMenu::dismissAllActiveMenus();
-        editor = nullptr;
-        processor = nullptr;
         window = nullptr;
-        pumpMessages (20);
+        closeEditor (editor);
+        processor = nullptr;
+        EXPECT_TRUE (deliverPostedMessages()) << "what the processor's end posted was not delivered";
     }
 
     void restart()
@@ -172,12 +171,12 @@ protected:
         {
             editor->addToDesktop (0);
             editor->setVisible (true);
-            pumpUntil ([this] { return editor->isShowing(); }, 3000);
+            EXPECT_TRUE (pumpUntil ([this] { return editor->isShowing(); })) << "the editor did not show";
         }
 
         parts().optionsButton().grabKeyboardFocus();
         parts().optionsButton().onClick();
-        pumpUntil ([this] { return findChildNamed (*window, "menu") != nullptr; }, 3000);
+        pumpUntil ([this] { return findChildNamed (*window, "menu") != nullptr; });
         return { findChildNamed (*window, "menu") };
     }
 
@@ -554,8 +553,8 @@ TEST_F (OptionsMenuTest, TheOptionsButtonOpensTheMenuInsideTheWindowAndItsEntrie
 
     menu->keyPressed (juce::KeyPress (juce::KeyPress::upKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (pumpUntil ([this] { return parts().aboutWindow().isVisible(); }, 3000));
-    EXPECT_TRUE (pumpUntil ([this] { return findChildNamed (*window, "menu") == nullptr; }, 3000));
+    EXPECT_TRUE (pumpUntil ([this] { return parts().aboutWindow().isVisible(); }));
+    EXPECT_TRUE (pumpUntil ([this] { return findChildNamed (*window, "menu") == nullptr; }));
 
     // the menu shows the state at the click: a change made since is ticked at the next one
     processor->animation = false;
@@ -571,38 +570,36 @@ TEST_F (OptionsMenuTest, PicturesForAPersonToLookAt)
 
     auto menu = openMenuWithTheButton();
     ASSERT_NE (menu, nullptr);
-    pumpMessages (150);
+    const auto shown = messageloop::settledSnapshot (*window);
     ASSERT_NE (menu, nullptr) << "the menu stays open";
-    savePicture (window->createComponentSnapshot (window->getLocalBounds(), true, 2.0f), "options-menu");
+    savePicture (shown, "options-menu");
 
     // Image Adjustments, then Brightness, whose +10% is ticked
     for (int i = 0; i < 6; ++i)
         menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
 
     menu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
-    pumpMessages (150);
 
     juce::Component* submenu = nullptr;
+    pumpUntil ([&]
+    {
+        for (auto* child : window->getChildren())
+            if (child->getName() == "menu" && child != menu && child->isVisible())
+                submenu = child;
 
-    for (auto* child : window->getChildren())
-        if (child->getName() == "menu" && child != menu && child->isVisible())
-            submenu = child;
+        return submenu != nullptr;
+    });
 
-    ASSERT_NE (submenu, nullptr);
+    ASSERT_NE (submenu, nullptr) << "the sub-menu did not open";
     submenu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
-    pumpMessages (150);
-    savePicture (window->createComponentSnapshot (window->getLocalBounds(), true, 2.0f), "options-brightness");
-
-    juce::PopupMenu::dismissAllActiveMenus();
-    pumpMessages (50);
+    savePicture (messageloop::settledSnapshot (*window), "options-brightness");
+    ASSERT_TRUE (closeMenusAndWait());
 
     // at the small size the menu shrinks with the editor, as on the screen
     choose ("Window Size/Small");
     menu = openMenuWithTheButton();
     ASSERT_NE (menu, nullptr);
-    pumpMessages (150);
-    savePicture (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), "options-menu-small");
-    juce::PopupMenu::dismissAllActiveMenus();
-    pumpMessages (50);
+    savePicture (messageloop::settledSnapshot (*editor, 1.0f), "options-menu-small");
+    ASSERT_TRUE (closeMenusAndWait());
 }
 } // namespace

@@ -118,7 +118,7 @@ TEST_F (EditorShellTest, AScaleOutsideTheRangeIsClampedWhateverTheSize)
 TEST_F (EditorShellTest, TheSettingsFileHoldsTheNewSizeOneAndAHalfSecondsAfterAResize)
 {
     const auto editor = openEditor();
-    ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }, 10000));  // the save that every opening makes
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }));  // the save that every opening makes
     ASSERT_EQ (storedWindowSize(), 1.0);
 
     resizeLikeTheCorner (*editor, 720, 690);
@@ -126,7 +126,7 @@ TEST_F (EditorShellTest, TheSettingsFileHoldsTheNewSizeOneAndAHalfSecondsAfterAR
     EXPECT_EQ (editor->getPendingDelay(), PlinthVantaEditor::saveDelayMs);
     EXPECT_EQ (storedWindowSize(), 1.0);
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }));
     EXPECT_DOUBLE_EQ (storedWindowSize(), 1.5);
 }
 
@@ -145,7 +145,7 @@ TEST_F (EditorShellTest, ClosingRightAfterADoubleClickOnTheCornerSavesOneHundred
     {
         const auto editor = openEditor();
         resizeLikeTheCorner (*editor, 720, 690);
-        ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }, 10000));
+        ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }));
 
         auto& corner = *editor->getCornerResizer();
         const juce::Point<float> at (5.0f, 5.0f);
@@ -176,7 +176,7 @@ TEST_F (EditorShellTest, OpeningAndClosingAtOnceWritesNothingAndWaitingWritesOnc
     processor.disableSidechain.store (true);
 
     const auto editor = openEditor();
-    ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }));
 
     const auto xml = readPluginSettings();
     ASSERT_NE (xml, nullptr);
@@ -209,7 +209,7 @@ TEST_F (EditorShellTest, ADoubleClickOnTheCornerReturnsToOneHundredPercent)
 {
     const auto editor = openEditor();
     resizeLikeTheCorner (*editor, 720, 690);
-    ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }));
     ASSERT_DOUBLE_EQ (storedWindowSize(), 1.5);
 
     auto& corner = *editor->getCornerResizer();
@@ -226,7 +226,7 @@ TEST_F (EditorShellTest, ADoubleClickOnTheCornerReturnsToOneHundredPercent)
     EXPECT_TRUE (editor->isSavePending());
     EXPECT_EQ (editor->getPendingDelay(), PlinthVantaEditor::resetDelayMs);
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor->isSavePending(); }));
     EXPECT_EQ (editor->getWidth(), 480);
     EXPECT_EQ (editor->getHeight(), 460);
     EXPECT_EQ (processor.editorPreferences.windowSize, 1.0);

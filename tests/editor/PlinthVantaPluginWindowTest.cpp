@@ -27,9 +27,7 @@ protected:
 
     ~PluginWindowTest() override
     {
-        juce::PopupMenu::dismissAllActiveMenus();
-        editor = nullptr;
-        pumpMessages (20);
+        closeEditor (editor);
     }
 
     TrellisLabel* captionWithText (const juce::String& text)
@@ -335,7 +333,7 @@ TEST_F (PluginWindowTest, TheResyncFollowsTheHostButLeavesAHeldKnobAlone)
     auto& knob = parts().knobFor (processor.balance);
 
     processor.balance->setValueNotifyingHost (0.125f);
-    EXPECT_TRUE (pumpUntil ([&] { return (float) knob.getValue() == 0.125f; }, 5000))
+    EXPECT_TRUE (pumpUntil ([&] { return (float) knob.getValue() == 0.125f; }))
         << "the timer did not bring the host's value into the knob";
     EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.125f);
     EXPECT_EQ (parts().directCaption()->findColour (juce::Label::textColourId),
@@ -438,7 +436,8 @@ TEST_F (PluginWindowTest, TheSyncedRateKnobShowsTheDivisionThatPlays)
     EXPECT_EQ (rate->getCurrentValueAsText(), "1/8D");
 
     show (0.6f);
-    pumpMessages (400);
+    fadeIsOver (*knob.fadingBubble, 0.9f);
+    fadeIsOver (*knob.typeInBubble, 0.9f);
     savePicture (window->createComponentSnapshot ({ 20, 100, 200, 200 }, true, 2.0f), "synced-rate-0.6");
 }
 
@@ -534,7 +533,7 @@ TEST_F (PluginWindowTest, TheWaveDisplayLocksAsAKnobDoes)
     for (const auto& c : cases)
     {
         c.act();
-        EXPECT_TRUE (pumpUntil ([&] { return lockText() == c.stored; }, 3000)) << c.what << ": " << lockText();
+        EXPECT_TRUE (pumpUntil ([&] { return lockText() == c.stored; })) << c.what << ": " << lockText();
         EXPECT_EQ (display.isLocked(), c.displayLocked) << c.what;
         EXPECT_EQ (display.getLockIndicator().isVisible(), c.displayLocked) << c.what;
     }
@@ -542,7 +541,7 @@ TEST_F (PluginWindowTest, TheWaveDisplayLocksAsAKnobDoes)
     // locked, the display keeps its shape and phase through a preset load, as a locked knob
     // keeps its value, and the randomizer leaves the shape
     display.handleLockMenuResult (5);
-    ASSERT_TRUE (pumpUntil ([&] { return lockText() == "Bypass|LFO Wave|LFO Phase"; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return lockText() == "Bypass|LFO Wave|LFO Phase"; }));
     savePicture (window->createComponentSnapshot ({ 20, 130, 280, 110 }, true, 2.0f), "wave-display-locked");
     processor.lfoWave->setValueNotifyingHost (processor.lfoWave->convertTo0to1 (4.0f));
     processor.lfoPhase->setValueNotifyingHost (0.25f);
@@ -565,7 +564,7 @@ TEST_F (PluginWindowTest, TheWaveDisplayLocksAsAKnobDoes)
 TEST_F (PluginWindowTest, TheWaveDisplaysLockIsRestoredWithTheSessionAndOldSessionsLoadAsBefore)
 {
     parts().lfoDisplay().handleLockMenuResult (5);
-    ASSERT_TRUE (pumpUntil ([&] { return processor.lockedParameters.names.contains ("LFO Wave"); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return processor.lockedParameters.names.contains ("LFO Wave"); }));
 
     juce::MemoryBlock session;
     processor.getStateInformation (session);
@@ -596,7 +595,7 @@ TEST_F (PluginWindowTest, TheWaveDisplaysLockIsRestoredWithTheSessionAndOldSessi
         PlinthVantaEditor reopened (restored);
         auto* reopenedWindow = reopened.getWindow();
         auto& display = partsOf (*reopenedWindow).lfoDisplay();
-        EXPECT_TRUE (pumpUntil ([&] { return ! reopenedWindow->isTimerRunning (PlinthVantaPluginWindow::lockMarkTimer); }, 10000));
+        EXPECT_TRUE (pumpUntil ([&] { return ! reopenedWindow->isTimerRunning (PlinthVantaPluginWindow::lockMarkTimer); }));
 
         EXPECT_EQ (display.isLocked(), c.displayLocked) << c.lockText;
         EXPECT_EQ (display.getLockIndicator().isVisible(), c.displayLocked) << c.lockText;
@@ -621,7 +620,7 @@ TEST_F (PluginWindowTest, ARestoredLockListMarksItsControlsOneSecondAfterOpening
     window = editor->getWindow();
 
     EXPECT_FALSE (parts().knobFor (processor.mix).locked);
-    EXPECT_TRUE (pumpUntil ([&] { return parts().knobFor (processor.mix).locked; }, 10000));
+    EXPECT_TRUE (pumpUntil ([&] { return parts().knobFor (processor.mix).locked; }));
 
     EXPECT_TRUE (parts().knobFor (processor.mix).locked);
     EXPECT_TRUE (parts().knobFor (processor.mix).lockIndicator.isVisible());
@@ -657,10 +656,10 @@ TEST_F (PluginWindowTest, AClickOnTheGearsTogglesTheClickSamples)
 TEST_F (PluginWindowTest, TheGearsFollowTheDisplayOscillatorWhileAnimated)
 {
     processor.displayPhase.store (-1.0);
-    EXPECT_TRUE (pumpUntil ([&] { return parts().gearsDisplay().getValue() == 0.0; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return parts().gearsDisplay().getValue() == 0.0; }));
 
     processor.displayPhase.store (0.5);
-    EXPECT_TRUE (pumpUntil ([&] { return parts().gearsDisplay().getValue() == 0.75; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return parts().gearsDisplay().getValue() == 0.75; }));
 }
 
 TEST_F (PluginWindowTest, WithoutAnimationTheGearsStandStillInTheMiddle)
@@ -671,7 +670,8 @@ TEST_F (PluginWindowTest, WithoutAnimationTheGearsStandStillInTheMiddle)
     editor = std::make_unique<PlinthVantaEditor> (processor);
     window = editor->getWindow();
 
-    pumpMessages (50);
+    EXPECT_FALSE (window->isTimerRunning (PlinthVantaPluginWindow::gearsTimer)) << "the gears' timer runs without animation";
+    letTheWindowResync();
     EXPECT_DOUBLE_EQ (parts().gearsDisplay().getValue(), 0.5);
 }
 
@@ -696,7 +696,7 @@ TEST_F (PluginWindowTest, LfoDisplayEditsWritePhaseAndWaveInGestures)
     // the resync leaves the display alone while the edit is fresh, then agrees with it
     letTheWindowResync();
     EXPECT_EQ (display.getShape(), 2);
-    ASSERT_TRUE (pumpUntil ([&] { return ! display.isEditGuarded(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! display.isEditGuarded(); }));
     letTheWindowResync();
     EXPECT_EQ (display.getShape(), 2);
     EXPECT_EQ (display.phaseParameter, processor.lfoPhase);
@@ -708,10 +708,7 @@ TEST_F (PluginWindowTest, ARerenderShowsTheOverlayAndRebuildsOnce)
     window->refreshImages();
     EXPECT_TRUE (parts().loadingOverlay().isVisible());
 
-    for (int i = 0; i < 600 && parts().loadingOverlay().isVisible(); ++i)
-        pumpMessages (50);
-
-    EXPECT_FALSE (parts().loadingOverlay().isVisible());
+    EXPECT_TRUE (pumpUntil ([&] { return ! parts().loadingOverlay().isVisible(); }, 60000)) << "waited 60 s for the re-render";
     EXPECT_EQ (parts().captions().size(), 9);
     EXPECT_EQ (parts().shadows().size(), 7);
     EXPECT_TRUE (parts().knobFor (processor.mix).locked);
@@ -730,13 +727,14 @@ TEST (PluginWindowLifetimeTest, ClosingTheEditorDuringARerenderNeitherCrashesNor
         auto editor = std::make_unique<PlinthVantaEditor> (*processor);
         editor->getWindow()->refreshImages();
 
+        // closed at different points of the re-render
         if (run > 0)
             pumpMessages (20 * run);
 
         editor = nullptr;
         // the last processor waits for the store's thread: it must not need the message thread
         processor = nullptr;
-        pumpMessages (50);
+        ASSERT_TRUE (deliverPostedMessages()) << "what the ends posted was not delivered";
     }
 
     SUCCEED();
@@ -801,17 +799,39 @@ TEST (PluginWindowGpuTest, TheMakerSettingRendersTheWindowThroughOpenGl)
     auto* window = editor.getWindow();
     EXPECT_TRUE (window->isGpuRendering());
 
+    // The context's render thread runs once the context is attached (when the window
+    // shows: to the window, or to the editor around it when it is switched on later) and
+    // has run a job handed to it.
+    const auto attachedContext = [window]
+    {
+        auto* context = juce::OpenGLContext::getContextAttachedTo (*window->getTopLevelComponent());
+        return context != nullptr ? context : juce::OpenGLContext::getContextAttachedTo (*window);
+    };
+
+    const auto renderThreadRuns = [&]
+    {
+        juce::OpenGLContext* context = nullptr;
+
+        if (! pumpUntil ([&] { return (context = attachedContext()) != nullptr; }))
+            return false;
+
+        const auto ran = std::make_shared<std::atomic<bool>> (false);
+        context->executeOnGLThread ([ran] (juce::OpenGLContext&) { ran->store (true); }, false);
+        return pumpUntil ([ran] { return ran->load(); });
+    };
+
     editor.addToDesktop (0);
     editor.setVisible (true);
-    pumpMessages (400);
+    EXPECT_TRUE (renderThreadRuns()) << "waited 30 s for the window's render thread";
 
     window->setGpuRendering (false);
     EXPECT_FALSE (window->isGpuRendering());
-    pumpMessages (100);
+    EXPECT_EQ (attachedContext(), nullptr);
+    ASSERT_TRUE (deliverPostedMessages());
 
     window->setGpuRendering (true);
     EXPECT_TRUE (window->isGpuRendering());
-    pumpMessages (200);
+    EXPECT_TRUE (renderThreadRuns()) << "waited 30 s for the window's render thread after switching back";
 
     editor.removeFromDesktop();
 }

@@ -37,9 +37,7 @@ protected:
 
     ~TopBarTest() override
     {
-        juce::PopupMenu::dismissAllActiveMenus();
-        editor = nullptr;
-        pumpMessages (20);
+        closeEditor (editor);
     }
 
     void writePreset (const juce::File& file, float mix)
@@ -52,7 +50,7 @@ protected:
     void stepAndLoad (trellis::TrellisButton& button, float expectedMix)
     {
         button.onClick();
-        EXPECT_TRUE (pumpUntil ([&] { return std::abs (processor.mix->getValue() - expectedMix) < 1.0e-4f; }, 5000))
+        EXPECT_TRUE (pumpUntil ([&] { return std::abs (processor.mix->getValue() - expectedMix) < 1.0e-4f; }))
             << "mix " << processor.mix->getValue() << ", expected " << expectedMix;
     }
 
@@ -191,8 +189,9 @@ TEST_F (TopBarTest, TheCurrentPresetIsShownWhenTheWindowOpens)
     EXPECT_EQ (parts().presetBox().getLabel().getText(), "Preset 2");
     EXPECT_EQ (parts().presetBox().getCurrentItemId(), 2);
 
-    // showing it loads nothing
-    pumpMessages (100);
+    // showing it loads nothing: neither what it posted nor the window's resync
+    ASSERT_TRUE (deliverPostedMessages());
+    window->timerCallback (PlinthVantaPluginWindow::resyncTimer);
     EXPECT_EQ (processor.mix->getValue(), 0.0f);
 }
 
@@ -213,7 +212,7 @@ TEST_F (TopBarTest, TheBellOpensTheNotificationWindowUnderItAndStaysLitWhileItIs
     EXPECT_TRUE (overlay.getList().getEntry (0)->getText().getText().startsWith ("No news today"));
     EXPECT_EQ (parts().notificationBadge().getAmount(), 0);
 
-    ASSERT_TRUE (pumpUntil ([&] { return overlay.getAlpha() == 1.0f; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return overlay.getAlpha() == 1.0f; }));
     savePicture (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), "topbar-notifications");
 
     window->timerCallback (PlinthVantaPluginWindow::resyncTimer);
@@ -380,7 +379,7 @@ TEST_F (TopBarTest, DeleteTrashesTheFileTheQuestionNamed)
     EXPECT_FALSE (presets.getChildFile ("Preset 2.brp").existsAsFile());
     EXPECT_TRUE (presets.getChildFile ("Preset 10.brp").existsAsFile());
     EXPECT_EQ (box.getSelectedPath(), presets.getChildFile ("Preset 10.brp").getFullPathName()) << "stays current";
-    EXPECT_TRUE (pumpUntil ([&] { return box.getPresetPaths().size() == 2; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return box.getPresetPaths().size() == 2; }));
     EXPECT_EQ (box.getSelectedPath(), presets.getChildFile ("Preset 10.brp").getFullPathName());
 
     // Init names no file: confirming deletes nothing
@@ -401,7 +400,7 @@ TEST_F (TopBarTest, AfterADeleteNothingIsCurrentAsForInit)
 
     // the deleted preset was chosen in the box and loaded
     box.selectItem (2);
-    ASSERT_TRUE (pumpUntil ([&] { return processor.getCurrentPresetPath() == deleted.getFullPathName(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return processor.getCurrentPresetPath() == deleted.getFullPathName(); }));
 
     {
         FakeDesktop desktop;
@@ -430,7 +429,7 @@ TEST_F (TopBarTest, AfterADeleteNothingIsCurrentAsForInit)
 
     expectNothingCurrent ("at once");
     savePicture (window->createComponentSnapshot ({ 0, 0, 480, 46 }, true, 2.0f), "topbar-after-delete");
-    ASSERT_TRUE (pumpUntil ([&] { return box.getPresetPaths().size() == 2; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return box.getPresetPaths().size() == 2; }));
     expectNothingCurrent ("after the list was rebuilt");
 
     // a new editor names nothing either
@@ -448,7 +447,7 @@ TEST_F (TopBarTest, AfterADeletePrevStartsFromTheFirstPresetAsFromInit)
 {
     auto& box = parts().presetBox();
     box.selectItem (3);
-    ASSERT_TRUE (pumpUntil ([&] { return std::abs (processor.mix->getValue() - 0.4f) < 1.0e-4f; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (processor.mix->getValue() - 0.4f) < 1.0e-4f; }));
 
     FakeDesktop desktop;
     window->deletePreset();
@@ -499,7 +498,7 @@ TEST_F (TopBarTest, WithEverythingElseLockedTheRandomizerChangesOnlyTheWave)
     window->actionListenerCallback ("LockParameterAll");
     ASSERT_TRUE (parts().lfoDisplay().isLocked());
     parts().lfoDisplay().handleLockMenuResult (6);
-    ASSERT_TRUE (pumpUntil ([&] { return ! processor.lockedParameters.names.contains ("LFO Wave"); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! processor.lockedParameters.names.contains ("LFO Wave"); }));
     const auto state = processor.createStateXml()->toString();
     GestureRecorder mix (*processor.mix);
     GestureRecorder wave (*processor.lfoWave);
@@ -559,9 +558,8 @@ TEST_F (TopBarTest, TheTitleOpensTheMakersLinksOnceEachAfterARebuild)
 
     // a click shows the menu inside the window
     parts().titleButton().onClick();
-    EXPECT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 3000));
-    pumpMessages (100);
-    savePicture (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), "topbar-social-menu");
+    EXPECT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+    savePicture (messageloop::settledSnapshot (*window, 1.0f), "topbar-social-menu");
     juce::PopupMenu::dismissAllActiveMenus();
 }
 

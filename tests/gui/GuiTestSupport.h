@@ -12,7 +12,9 @@
 namespace guitest
 {
 
+using messageloop::closeMenusAndWait;
 using messageloop::deliverPostedMessages;
+using messageloop::fadeIsOver;
 using messageloop::pumpMessages;
 using messageloop::pumpUntil;
 using messageloop::watchForAWhile;
@@ -93,24 +95,5 @@ inline bool closeOpenMenus()
     return juce::PopupMenu::dismissAllActiveMenus();
 }
 
-/** Closes every open popup menu and runs the loop until their windows are gone and what
-    their closing posted is delivered. */
-inline bool closeMenusAndWait()
-{
-    closeOpenMenus();
-    return pumpUntil ([] { return ! closeOpenMenus(); }) && deliverPostedMessages();
-}
-
-/** Runs the loop until a component's fade is over: its alpha the same twice, with the loop
-    run in between. */
-inline bool fadeIsOver (const juce::Component& component)
-{
-    return pumpUntil ([&]
-    {
-        const auto alpha = component.getAlpha();
-        pumpMessages (30);
-        return component.getAlpha() == alpha;
-    });
-}
 
 } // namespace guitest

@@ -440,7 +440,7 @@ TEST_F (KnobTest, TheTypeInFieldOpensBelowTheKnobAtItsSize)
         ASSERT_NE (knob.typeInBubble, nullptr) << c.how;
         auto* field = knob.typeInBubble.get();
         ASSERT_TRUE (guitest::pumpUntil ([&] { return field->getAlpha() > 0.9f; })) << c.how;
-        ASSERT_TRUE (guitest::fadeIsOver (*field)) << c.how;
+        ASSERT_TRUE (guitest::fadeIsOver (*field, 0.9f)) << c.how;
 
         EXPECT_EQ (field->getBounds(), expected) << c.how;
         EXPECT_TRUE (field->isVisible()) << c.how;

@@ -86,7 +86,7 @@ TEST (WidgetPictures, RenderTheKit)
     big.mouseDown (guitest::mouseEvent (big, { 30.0f, 30.0f }, guitest::leftButton));
 
     if (big.fadingBubble != nullptr)
-        guitest::fadeIsOver (*big.fadingBubble);
+        guitest::fadeIsOver (*big.fadingBubble, 0.5f);
 
     big.mouseUp (guitest::mouseEvent (big, { 30.0f, 30.0f }, guitest::leftButton));
 
@@ -164,7 +164,7 @@ TEST (WidgetPictures, RenderTheKit)
     big.openTypeInBubble();
 
     if (big.typeInBubble != nullptr)
-        guitest::fadeIsOver (*big.typeInBubble);
+        guitest::fadeIsOver (*big.typeInBubble, 0.5f);
     save (window.createComponentSnapshot ({ 0, 0, 240, 240 }, true, 2.0f), "kit-type-in.png");
 
     window.setLookAndFeel (nullptr);

@@ -44,6 +44,26 @@ inline bool deliverPostedMessages (int timeoutMilliseconds = 30000)
     return pumpUntil ([arrived] { return *arrived; }, timeoutMilliseconds);
 }
 
+/** Closes every open popup menu and runs the loop until their windows are gone and what
+    their closing posted is delivered. */
+inline bool closeMenusAndWait()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    return pumpUntil ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }) && deliverPostedMessages();
+}
+
+/** Runs the loop until a component's fade has reached at least an alpha and is over: its
+    alpha the same twice, with the loop run in between. */
+inline bool fadeIsOver (const juce::Component& component, float atLeast = 0.0f)
+{
+    return pumpUntil ([&]
+    {
+        const auto alpha = component.getAlpha();
+        pumpMessages (30);
+        return alpha >= atLeast && component.getAlpha() == alpha;
+    });
+}
+
 /** Runs the loop for a while where a test checks that something does NOT happen: nothing
     marks the moment after which it no longer could, so it watches for a time that a loaded
     machine can only stretch. Never a way to wait for something to happen (pumpUntil). */

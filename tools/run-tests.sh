@@ -15,10 +15,10 @@ cmake --build "$build" -j "$jobs"
 
 # Whatever the tests start, hosts included, never asks the real news service.
 export PLINTH_TEST_ISOLATED=1
-# The editor, clipboard and overlay tests wait on a virtual display whose timing a fully
-# loaded machine can stretch: a test that fails is run once more, so only a failure that
-# repeats counts.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2
+# Every test runs once: the tests wait for what they need, not for fixed times, so a
+# failure is a fault to look at, and a hang prints every thread's stack before its
+# program is ended (see the README's test section).
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 PLINTH_BUILD_DIR="$build" bash "$top/tools/windows/build-and-test.sh"
 

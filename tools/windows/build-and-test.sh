@@ -41,7 +41,6 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build" -j "$jobs"
 
 if [ "$run_tests" -eq 1 ]; then
-    # Like the Linux editor tests, the editor checks wait on a virtual display that a loaded
-    # machine can stretch: only a failure that repeats counts.
-    ctest --test-dir "$build" --output-on-failure --repeat until-pass:2
+    # Every test runs once, as on Linux: a failure counts the first time.
+    ctest --test-dir "$build" --output-on-failure
 fi

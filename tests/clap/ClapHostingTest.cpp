@@ -797,7 +797,8 @@ TEST_F (PlinthVantaClapTest, NoBlockIsProcessedWhileAStateLoadApplies)
     // Saving holds the processor's callback lock, which the audio thread only tries, and a
     // load straight after the save must not start applying while a block is still running.
     // The load's parameter changes (which ask the host for a flush) must fall outside every
-    // block that produced sound.
+    // block that produced sound. A thread of the test's own is the audio thread and runs
+    // the blocks; this one, the host's main thread, saves and loads the state.
     ClapInstance plugin (*module, host, ourId);
     ASSERT_TRUE (plugin->init (plugin.get()));
     constexpr uint32_t frames = 8192;

@@ -64,14 +64,21 @@ bool ClapStressTarget::prepare (double sampleRate, int maxBlockSize, int capacit
     return true;
 }
 
+void ClapStressTarget::endOfBlocks()
+{
+    const ClapTestHost::AudioThreadScope audioThread;
+
+    if (processing)
+        instance->stop_processing (instance.get());
+
+    processing = false;
+}
+
 void ClapStressTarget::release()
 {
+    // a run of blocks that did not end with endOfBlocks: stopped here, as its audio thread
     if (processing)
-    {
-        const ClapTestHost::AudioThreadScope audioThread;
-        instance->stop_processing (instance.get());
-        processing = false;
-    }
+        endOfBlocks();
 
     if (active)
         instance->deactivate (instance.get());

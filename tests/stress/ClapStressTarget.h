@@ -26,6 +26,7 @@ public:
     int numParameters() const override { return (int) parameters.size(); }
     void setParameter (int index, float normalisedValue) override;
     bool process (const float* const* inputs, float* const* outputs, int numSamples) override;
+    void endOfBlocks() override;
     void reset() override;
     bool resetsOnTheAudioThread() const override { return true; }
     int latency() override;

@@ -274,10 +274,11 @@ protected:
             target->release();
     }
 
-    /** Runs blocks on the audio thread; meanwhile this thread runs the host's loop. */
+    /** Runs blocks on the audio thread, which ends the run; meanwhile this thread runs the
+        host's loop. */
     void onAudioThread (const std::function<void()>& blocks)
     {
-        audio.run (blocks, [this] { target->idle(); });
+        audio.run ([&] { blocks(); target->endOfBlocks(); }, [this] { target->idle(); });
     }
 
     std::unique_ptr<StressTarget> target;
@@ -465,6 +466,9 @@ TEST_P (Stress, NonFiniteInputIsHeardAsSilenceAndTheEffectCarriesOn)
                     referenceEnergy += referenceOut.sumOfSquares (blockSize);
                 }
             }
+
+            target->endOfBlocks();
+            reference->endOfBlocks();
         }, [&] { target->idle(); reference->idle(); });
 
         target->release();
@@ -588,6 +592,8 @@ TEST_P (Stress, BlocksOnANewAudioThreadAllocateNothing)
                 runBlock (*target, in, out, blockSize, automation.data(), numParameters, findings,
                           "thread " + std::to_string (thread + 1) + ", block " + std::to_string (block + 1));
             }
+
+            target->endOfBlocks();
         }, [this] { target->idle(); });
     }
 
@@ -635,6 +641,8 @@ TEST_P (Stress, StateAndEditorComeAndGoWhileAudioRunsOnAnotherThread)
             runBlock (*target, in, out, blockSize, automation.data(), numParameters, findings, "while the state changes");
             ++blocksRun;
         }
+
+        target->endOfBlocks();
     });
 
     while (! warmedUp.load())

@@ -58,6 +58,10 @@ public:
         outputs the output channels. The target keeps its own buffers: none may alias. */
     virtual bool process (const float* const* inputs, float* const* outputs, int numSamples) = 0;
 
+    /** Audio thread: the end of a run of blocks, before the message thread releases or
+        resets (CLAP stops processing there; the first block after starts it again). */
+    virtual void endOfBlocks() {}
+
     /** The host's reset: clears what earlier blocks left, as at a jump in the song. CLAP
         calls it on the audio thread (resetsOnTheAudioThread), the others on the message
         thread, through a stop and restart of processing. */

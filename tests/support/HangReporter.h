@@ -126,8 +126,9 @@ inline bool printStacksWithGdb()
     // where the kernel lets only a tracer that the traced process names attach
     prctl (PR_SET_PTRACER, (unsigned long) child, 0, 0, 0);
 
-    // gdb reads the symbols of every loaded file first: give it time on a loaded machine
-    for (int waited = 0; waited < 900; ++waited)
+    // gdb reads the symbols of every loaded file first: give it time on a loaded machine,
+    // but end it well within the minute that the reporter has before the runner's time-out
+    for (int waited = 0; waited < 400; ++waited)
     {
         int status = 0;
 

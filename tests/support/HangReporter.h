@@ -103,10 +103,12 @@ inline void printOwnStack (int)
     stacksPrinted.fetch_add (1);
 }
 
-/** gdb attached from a child process; false when it could not run or attach. */
-inline bool printStacksWithGdb()
+/** gdb, attached from a child process, prints the stacks of every thread of the target
+    process (this one unless named); false when it could not run or attach. Another process
+    must have let any process trace it (PR_SET_PTRACER_ANY) where the kernel asks for that. */
+inline bool printStacksWithGdb (pid_t target = getpid())
 {
-    const auto pid = std::to_string (getpid());
+    const auto pid = std::to_string (target);
     const auto child = fork();
 
     if (child < 0)

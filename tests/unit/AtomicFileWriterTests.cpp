@@ -130,7 +130,7 @@ TEST_F (AtomicFileWriterTest, AWriterKilledHalfWayLeavesTheOldFileAndNoPresetToL
     const auto before = contentsOf (target);
 
     // the file-size signal ends the child in the middle of its write, as a crash would
-    EXPECT_EQ (runWithFileSizeLimit (100, false, [&] { AtomicFileWriter::replaceWithText (target, newText); return 0; }), -1);
+    EXPECT_EQ (runWithFileSizeLimit (100, false, [&] { AtomicFileWriter::replaceWithText (target, newText); return 0; }), childEndedBySignal);
 
     EXPECT_EQ (contentsOf (target), before);
 

@@ -1,20 +1,51 @@
 #pragma once
 
+#include "tests/support/HangReporter.h"
+
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-/** Runs a job in a child process and returns the job's result as the child's exit code,
-    or -1 when the child did not exit normally. */
+/** What runInChildProcess returns for a child that did not exit normally (a signal ended
+    it), and for one that was still running after childTimeLimitSeconds and was ended. */
+constexpr int childEndedBySignal = -1;
+constexpr int childHung = -2;
+constexpr int childTimeLimitSeconds = 120;
+
+/** Runs a job in a child process and returns the job's result as the child's exit code.
+
+    Only the calling thread goes on in the child, and a lock that another thread held at
+    that moment stays held there for ever (the framework takes one while a thread starts),
+    so call it only once the test's other threads are running and not starting or stopping.
+    A child that hangs all the same has its stacks printed and is ended after
+    childTimeLimitSeconds, and a child whose test program ends first is ended with it. */
 inline int runInChildProcess (const std::function<void()>& setUp, const std::function<int()>& job)
 {
+    const auto parent = getpid();
     const auto child = fork();
+
+    if (child < 0)
+    {
+        std::perror ("fork");
+        return childEndedBySignal;
+    }
 
     if (child == 0)
     {
+        prctl (PR_SET_PDEATHSIG, SIGKILL);
+
+        if (getppid() != parent)
+            _exit (125);
+
+        // the parent's gdb may print this process's stacks where the kernel limits tracing
+        prctl (PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+
         // a child ended by a signal leaves no core file behind
         const rlimit noCore { 0, 0 };
         setrlimit (RLIMIT_CORE, &noCore);
@@ -23,8 +54,32 @@ inline int runInChildProcess (const std::function<void()>& setUp, const std::fun
     }
 
     int status = 0;
-    waitpid (child, &status, 0);
-    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+
+    for (int waitedMs = 0;; waitedMs += 5)
+    {
+        const auto ended = waitpid (child, &status, WNOHANG);
+
+        if (ended == child)
+            break;
+
+        if (ended < 0 && errno != EINTR)
+            return childEndedBySignal;
+
+        if (waitedMs >= childTimeLimitSeconds * 1000)
+        {
+            std::fprintf (stderr, "\nCHILD HANG: child process %d is still running after %d s; its stacks follow, then it is ended.\n",
+                          (int) child, childTimeLimitSeconds);
+            std::fflush (stderr);
+            hangreports::printStacksWithGdb (child);
+            kill (child, SIGKILL);
+            waitpid (child, nullptr, 0);
+            return childHung;
+        }
+
+        usleep (5000);
+    }
+
+    return WIFEXITED (status) ? WEXITSTATUS (status) : childEndedBySignal;
 }
 
 /** The job in a child process that is ended after the given seconds should it hang, so

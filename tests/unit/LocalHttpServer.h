@@ -28,8 +28,13 @@ public:
 
     LocalHttpServer() : juce::Thread ("LocalHttpServer")
     {
+        // returns only once the thread runs: while it starts it holds a framework lock that
+        // a child forked by the test at that moment would inherit held, and hang on
         if (listener.createListener (0, "127.0.0.1"))
+        {
             startThread();
+            running.wait (30000);
+        }
     }
 
     ~LocalHttpServer() override
@@ -115,6 +120,8 @@ public:
 private:
     void run() override
     {
+        running.signal();
+
         while (! threadShouldExit())
         {
             if (listener.waitUntilReady (true, 50) != 1)
@@ -292,5 +299,5 @@ private:
     int redirectsLeft = 0;
     Request lastRequest;
     std::atomic<int> numRequests { 0 }, trickledBytes { 0 };
-    juce::WaitableEvent requestArrived, answerStarted, answerSent;
+    juce::WaitableEvent running, requestArrived, answerStarted, answerSent;
 };

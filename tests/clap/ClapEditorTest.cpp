@@ -66,7 +66,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (module->isLoaded()) << module->getError();
-        ASSERT_TRUE (parent.isOpen()) << "the editor tests need an X display (run them under xvfb-run)";
+        ASSERT_TRUE (parent.isOpen()) << "the editor tests need an X display (run them under tests/support/with-virtual-display.sh)";
         errorsBefore = X11TestWindow::errorCount();
 
         instance = std::make_unique<ClapInstance> (*module, host, ourId);

@@ -59,7 +59,7 @@ class HostedEditor : public ::testing::TestWithParam<Format>
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (probe.isOpen()) << "the editor tests need an X display (run them under xvfb-run)";
+        ASSERT_TRUE (probe.isOpen()) << "the editor tests need an X display (run them under tests/support/with-virtual-display.sh)";
         errorsBefore = X11TestWindow::errorCount();
 
         juce::String error;

@@ -226,7 +226,7 @@ protected:
     /** The built VST3 with its editor open at its own size and drawn, and no presets yet. */
     void SetUp() override
     {
-        ASSERT_TRUE (probe.isOpen() && screen.isOpen()) << "the test needs an X display (run it under xvfb-run)";
+        ASSERT_TRUE (probe.isOpen() && screen.isOpen()) << "the test needs an X display (run it under tests/support/with-virtual-display.sh)";
         ASSERT_NE (standInDialog, nullptr);
         errorsBefore = X11TestWindow::errorCount();
 

@@ -76,7 +76,7 @@ export PLINTH_WINE_TIMEOUT=${PLINTH_WINE_TIMEOUT:-240}
 export PLINTH_WINE_ERRORS=$(mktemp)
 trap 'rm -f "$PLINTH_WINE_ERRORS"' EXIT
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+bash "$(dirname "$0")/../support/with-virtual-display.sh" bash -c '
     status=0
     "$PLINTH_WINE" "$@" 2> >(tee "$PLINTH_WINE_ERRORS" >&2) &
     program=$!

@@ -43,15 +43,24 @@ void PlinthVantaState::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = createStateXml();
 
+    juce::String presetPath, lockText;
+    int counter = 0;
+
     {
+        // only copies under the lock (the texts share their storage, nothing is allocated):
+        // a CLAP block that finds the lock held is silent, so it is held as briefly as can be
         const juce::ScopedLock lock (processor.getCallbackLock());
 
-        state->setAttribute ("Preset", processor.getCurrentPresetPath());
+        presetPath = processor.getCurrentPresetPath();
         // wraps instead of overflowing after a restored counter at the top of the range
         processor.parameterCounter = (int) ((juce::uint32) processor.parameterCounter + 1u);
-        state->setAttribute ("Parameter", processor.parameterCounter);
-        state->setAttribute ("ParameterLock", processor.lockedParameters.text);
+        counter = processor.parameterCounter;
+        lockText = processor.lockedParameters.text;
     }
+
+    state->setAttribute ("Preset", presetPath);
+    state->setAttribute ("Parameter", counter);
+    state->setAttribute ("ParameterLock", lockText);
 
     juce::AudioProcessor::copyXmlToBinary (*state, destData);
 }

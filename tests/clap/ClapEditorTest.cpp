@@ -98,22 +98,7 @@ protected:
         ASSERT_TRUE (gui->show (plugin()));
     }
 
-    /** Serves the timers until the condition holds, or for half a minute: a loaded machine
-        runs the editor's timers and drawing late. */
-    bool settleUntil (const std::function<bool()>& condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + 30s;
-
-        while (! condition())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-
-            host.runTimers (plugin(), 20ms);
-        }
-
-        return true;
-    }
+    bool settleUntil (const std::function<bool()>& condition) { return host.runTimersUntil (plugin(), condition); }
 
     /** The editor's X window inside the parent, once it is there and mapped at the size. */
     bool editorWindowIs (uint32_t w, uint32_t h, bool mapped = true)
@@ -209,16 +194,12 @@ TEST (ClapEditorHost, EmbedsAThirdPartyEditorInItsWindow)
     ASSERT_TRUE (gui->set_parent (instance.get(), &window));
     ASSERT_TRUE (gui->show (instance.get()));
 
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    auto mapped = false;
-
-    while (! mapped && std::chrono::steady_clock::now() < end)
+    const auto mapped = host.runTimersUntil (instance.get(), [&]
     {
-        host.runTimers (instance.get(), 20ms);
         const auto children = parent.children();
-        mapped = children.size() == 1 && children[0].mapped && (uint32_t) children[0].width == width
-                 && (uint32_t) children[0].height == height;
-    }
+        return children.size() == 1 && children[0].mapped && (uint32_t) children[0].width == width
+               && (uint32_t) children[0].height == height;
+    });
 
     EXPECT_TRUE (mapped) << "waited 30 s for a mapped child of " << width << " x " << height;
     gui->destroy (instance.get());

@@ -264,6 +264,22 @@ void ClapTestHost::runTimers (const clap_plugin_t* plugin, std::chrono::millisec
     }
 }
 
+bool ClapTestHost::runTimersUntil (const clap_plugin_t* plugin, const std::function<bool()>& condition,
+                                   std::chrono::milliseconds limit) const
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+
+        runTimers (plugin, std::chrono::milliseconds (20));
+    }
+
+    return true;
+}
+
 //==============================================================================
 ClapInputEvents::ClapInputEvents()
 {

@@ -63,6 +63,11 @@ public:
     /** Serves the registered timers at their periods for a while, as a host's main loop does. */
     void runTimers (const clap_plugin_t* plugin, std::chrono::milliseconds duration) const;
 
+    /** Serves the timers in rounds of 20 ms until the condition holds, or for the limit (a
+        loaded machine runs the editor's timers and drawing late); false when it ran out. */
+    bool runTimersUntil (const clap_plugin_t* plugin, const std::function<bool()>& condition,
+                         std::chrono::milliseconds limit = std::chrono::seconds (30)) const;
+
     /** Whether the host offers timer-support; the plug-in asks in its init. */
     bool offersTimerSupport = true;
 

@@ -100,22 +100,8 @@ protected:
         ASSERT_TRUE (gui->show (plugin()));
     }
 
-    /** Runs the host's loop until the condition holds, or for half a minute: a loaded
-        machine runs Wine and the editor's drawing late. */
-    bool settleUntil (const std::function<bool()>& condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + 30s;
-
-        while (! condition())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-
-            host.runTimers (plugin(), 20ms);
-        }
-
-        return true;
-    }
+    /** Runs the host's loop (its idle handler delivers the window messages) until the condition holds. */
+    bool settleUntil (const std::function<bool()>& condition) { return host.runTimersUntil (plugin(), condition); }
 
     /** The editor's window inside the parent, once it is there at the size, shown or not. */
     bool editorWindowIs (uint32_t w, uint32_t h, bool visible = true)

@@ -3,6 +3,7 @@
 #include "tests/support/HangReporter.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -13,9 +14,11 @@
 #include <unistd.h>
 
 /** What runInChildProcess returns for a child that did not exit normally (a signal ended
-    it), and for one that was still running after childTimeLimitSeconds and was ended. */
+    it), for one that was still running after childTimeLimitSeconds and was ended, and
+    when no child could be made or waited for; none is an exit code a job can return. */
 constexpr int childEndedBySignal = -1;
 constexpr int childHung = -2;
+constexpr int childNotStarted = -3;
 constexpr int childTimeLimitSeconds = 120;
 
 /** Runs a job in a child process and returns the job's result as the child's exit code.
@@ -33,7 +36,7 @@ inline int runInChildProcess (const std::function<void()>& setUp, const std::fun
     if (child < 0)
     {
         std::perror ("fork");
-        return childEndedBySignal;
+        return childNotStarted;
     }
 
     if (child == 0)
@@ -54,8 +57,9 @@ inline int runInChildProcess (const std::function<void()>& setUp, const std::fun
     }
 
     int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (childTimeLimitSeconds);
 
-    for (int waitedMs = 0;; waitedMs += 5)
+    for (;;)
     {
         const auto ended = waitpid (child, &status, WNOHANG);
 
@@ -63,9 +67,12 @@ inline int runInChildProcess (const std::function<void()>& setUp, const std::fun
             break;
 
         if (ended < 0 && errno != EINTR)
-            return childEndedBySignal;
+        {
+            std::perror ("waitpid");
+            return childNotStarted;
+        }
 
-        if (waitedMs >= childTimeLimitSeconds * 1000)
+        if (std::chrono::steady_clock::now() >= deadline)
         {
             std::fprintf (stderr, "\nCHILD HANG: child process %d is still running after %d s; its stacks follow, then it is ended.\n",
                           (int) child, childTimeLimitSeconds);
